@@ -1,0 +1,24 @@
+#pragma once
+// The folders Velmor works with, resolved from the environment so that tests never
+// touch a real home: XDG_CONFIG_HOME, TMPDIR, VELMOR_PROGRAM_FILES and HOME.
+#include <filesystem>
+
+namespace velmor::common {
+
+// The user's application-data folder ($XDG_CONFIG_HOME, default ~/.config).
+std::filesystem::path AppDataDir();
+
+// The temporary folder ($TMPDIR, default /tmp).
+std::filesystem::path TempDir();
+
+// The program-files folder ($VELMOR_PROGRAM_FILES, default /opt).
+std::filesystem::path ProgramFilesDir();
+
+// The running executable's own path and folder (from /proc/self/exe).
+std::filesystem::path ProgramPath();
+std::filesystem::path ProgramDir();
+
+// The user's home folder ($HOME).
+std::filesystem::path HomeDir();
+
+}  // namespace velmor::common
