@@ -1,0 +1,45 @@
+#pragma once
+// The one path-safety check that every extraction goes through, the decoders' included.
+// An archive's stored path is outside input: it may be absolute, climb with "..", use
+// backslashes, hide a NUL, or lead through a symbolic link. Nothing may be written
+// outside the destination folder.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmor::common {
+
+enum class PathVerdict {
+  Ok,
+  Empty,          // nothing left of the name
+  Absolute,       // "/x", "\x", "C:x", "//server/x"
+  ClimbsOut,      // a ".." component
+  ControlChar,    // NUL or another control character in the name
+  ThroughSymlink, // an existing folder on the way is a symbolic link (or not a folder)
+};
+
+// Splits a stored entry path into safe components: "/" and "\" both separate, "." and empty
+// components are dropped. Absolute paths, ".." and control characters are refused.
+PathVerdict SplitEntryPath(std::string_view stored, std::string* relative);
+
+// Joins a stored entry path to the destination root, refusing anything that would land
+// outside it. The result is root/relative with "/" separators. Only names are checked here;
+// the folders on disk are checked by CheckNoSymlinkOnTheWay.
+PathVerdict ResolveEntryTarget(const std::filesystem::path& root, std::string_view stored,
+                               std::filesystem::path* target);
+
+// Verifies, on disk, that every component between root (exclusive) and target's parent
+// (inclusive) that exists is a real folder and not a symbolic link. The target itself may be
+// a link: it is replaced by rename, which never follows it.
+PathVerdict CheckNoSymlinkOnTheWay(const std::filesystem::path& root, const std::filesystem::path& target);
+
+// True when a symbolic link stored at linkPath (inside root) pointing at linkTarget would
+// resolve inside root, judged by its text: absolute targets are refused.
+bool LinkTargetStaysInside(const std::filesystem::path& root, const std::filesystem::path& linkPath,
+                           std::string_view linkTarget);
+
+// A short English description of a verdict, for logs and tests.
+const char* PathVerdictText(PathVerdict v);
+
+}  // namespace velmor::common
