@@ -1,0 +1,57 @@
+#pragma once
+// One entry of an archive, as the engine lists it. Items are owned by their archive object;
+// the session and the browser hold pointers to them.
+#include <cstdint>
+#include <string>
+
+namespace velmor::engine {
+
+enum class TJclCompressionItemKind : uint8_t { ikFile, ikDirectory };
+
+// Outcome of the last operation on one entry.
+enum class TJclCompressionOperationSuccess : uint8_t {
+  osNoOperation,
+  osOK,
+  osUnsupportedMethod,
+  osDataError,
+  osCRCError,
+  osUnknownError,
+  osSkip,  // set before the entry's data is asked for: the engine writes nothing for it
+};
+
+// Times are Windows FILETIME values (100 ns since 1601-01-01 UTC); 0 when the format has none.
+using FileTime = uint64_t;
+
+class TJclCompressionItem {
+ public:
+  // Path inside the archive, UTF-8. After the session opens an archive it is in normal form:
+  // "/" separates components and there is no leading separator.
+  std::string PackedName;
+  // Path on disk: where the entry was (or will be) extracted, or the file to add.
+  std::string FileName;
+  // Link target for symbolic-link entries (empty otherwise).
+  std::string SymLink;
+  // Extension of the packed name as the format reports it (used for unnamed single streams).
+  std::string PackedExtension;
+
+  uint64_t FileSize = 0;
+  uint64_t PackedSize = 0;
+  FileTime CreationTime = 0;
+  FileTime LastAccessTime = 0;
+  FileTime LastWriteTime = 0;
+  uint32_t Attributes = 0;      // Windows attributes; high 16 bits hold Unix mode when flagged
+  uint32_t PosixAttributes = 0; // st_mode from formats that carry it (0 when none)
+  uint32_t CRC = 0;
+  uint32_t Index = 0;           // position in the engine's own order
+
+  TJclCompressionItemKind Kind = TJclCompressionItemKind::ikFile;
+  TJclCompressionOperationSuccess OperationSuccess = TJclCompressionOperationSuccess::osNoOperation;
+  bool HasCRC = false;
+  bool Encrypted = false;
+  bool Selected = false;
+  bool IsSymLink = false;
+
+  bool Directory() const { return Kind == TJclCompressionItemKind::ikDirectory; }
+};
+
+}  // namespace velmor::engine
