@@ -17,7 +17,26 @@ enum class TJclCompressionOperationSuccess : uint8_t {
   osCRCError,
   osUnknownError,
   osSkip,  // set before the entry's data is asked for: the engine writes nothing for it
+  // Failures the engine tells apart for the report and the command line:
+  osWrongPassword,
+  osUnsafePath,  // the stored path would leave the destination, or names a device
+  osWriteError,  // the disk refused the data (full, read-only, no permission)
 };
+
+// True for the outcomes that count as a failed entry.
+constexpr bool IsFailure(TJclCompressionOperationSuccess s) {
+  switch (s) {
+    case TJclCompressionOperationSuccess::osUnsupportedMethod:
+    case TJclCompressionOperationSuccess::osDataError:
+    case TJclCompressionOperationSuccess::osCRCError:
+    case TJclCompressionOperationSuccess::osWrongPassword:
+    case TJclCompressionOperationSuccess::osUnsafePath:
+    case TJclCompressionOperationSuccess::osWriteError:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Times are Windows FILETIME values (100 ns since 1601-01-01 UTC); 0 when the format has none.
 using FileTime = uint64_t;

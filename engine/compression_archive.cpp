@@ -1,0 +1,262 @@
+#include "engine/compression_archive.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/text_utf.h"
+#include "engine/compression_error.h"
+#include "engine/extract_callback.h"
+#include "engine/file_streams.h"
+#include "engine/open_callback.h"
+#include "engine/prop_variant.h"
+
+namespace velmor::engine {
+namespace {
+
+// How far into a file the library looks for an archive's start (self-extracting archives).
+constexpr uint64_t kMaxCheckStartPosition = 4 * 1024 * 1024;
+
+std::string HresultText(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08x", static_cast<uint32_t>(hr));
+  return buf;
+}
+
+void Check(HRESULT hr, const char* what) {
+  if (hr == S_OK) return;
+  if (hr == E_ABORT) throw EJclCompressionAbort(std::string(what) + ": cancelled", hr);
+  throw EJclCompressionError(std::string("Sevenzip: Error result (") + HresultText(hr) + ") \"" + what + "\"", hr);
+}
+
+}  // namespace
+
+TJclCompressionArchive::TJclCompressionArchive(const TJclCompressionArchiveFormat& format, std::string volumeName,
+                                               uint64_t volumeMaxSize, bool volumeMask)
+    : format_(format), volumeName_(std::move(volumeName)), volumeMaxSize_(volumeMaxSize), volumeMask_(volumeMask) {
+  if (volumeMask_) {
+    for (const auto& v : ExistingVolumes(volumeName_)) {
+      std::error_code ec;
+      volumes_.push_back({v.string(), {}, std::filesystem::file_size(v, ec)});
+    }
+    if (volumes_.empty()) volumes_.push_back({ExpandVolumePattern(volumeName_, 1), {}, 0});
+  } else {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(volumeName_, ec);
+    volumes_.push_back({volumeName_, {}, ec ? 0 : size});
+  }
+}
+
+TJclCompressionArchive::~TJclCompressionArchive() { ReleaseReader(); }
+
+void TJclCompressionArchive::ReleaseReader() {
+  if (reader_) {
+    reader_->Close();
+    reader_.Reset();
+  }
+  opened_ = false;
+}
+
+std::string TJclCompressionArchive::GetNestedArchiveName(const TJclCompressionItem& item) const {
+  if (!item.PackedName.empty()) return item.PackedName;
+  const std::filesystem::path first = volumes_.empty() ? volumeName_ : volumes_[0].FileName;
+  std::string name = first.filename().string();
+  const std::string stripped = StripVolumeNumber(name);
+  if (!stripped.empty()) name = stripped;
+  const size_t dot = name.find_last_of('.');
+  std::string ext;
+  if (dot != std::string::npos && dot > 0) {
+    ext = name.substr(dot + 1);
+    name.resize(dot);
+  }
+  std::string add = format_.AddExtensionFor(ext);
+  if (add.empty() && !item.PackedExtension.empty()) add = "." + item.PackedExtension;
+  return name + add;
+}
+
+void TJclCompressionArchive::ClearOperationSuccess() {
+  for (auto& item : items_) item.OperationSuccess = TJclCompressionOperationSuccess::osNoOperation;
+}
+
+void TJclCompressionArchive::OpenAndList() {
+  if (!opened_) {
+    ComPtr<IInStream> stream;
+    if (volumeMask_) {
+      std::vector<std::filesystem::path> files;
+      for (const auto& v : volumes_) files.emplace_back(v.FileName);
+      auto multi = MultiVolumeInStream::Open(files);
+      if (multi) stream = ComPtr<IInStream>(multi.Get());
+    } else {
+      auto single = InFileStream::Open(volumeName_);
+      if (single) stream = ComPtr<IInStream>(single.Get());
+    }
+    if (!stream) throw EJclCompressionError("Cannot open " + volumeName_);
+    if (!format_.CreateInArchive) throw EJclCompressionError("No reader for " + format_.Name);
+    reader_ = format_.CreateInArchive(*this);
+    if (!reader_) throw EJclCompressionError("Sevenzip: Failed to get in archive interface for " + format_.Name);
+    const std::filesystem::path first = volumes_.empty() ? volumeName_ : volumes_[0].FileName;
+    auto callback = MakeCom<OpenCallback>(*this, first.parent_path(), first.filename().string());
+    const uint64_t maxCheck = kMaxCheckStartPosition;
+    const HRESULT hr = reader_->Open(stream.Get(), &maxCheck, callback.Get());
+    if (hr != S_OK) {
+      reader_.Reset();
+      if (hr == S_FALSE) {
+        throw EJclCompressionError(callback->PasswordWasAsked() ? "Wrong password or damaged archive"
+                                                                : "Not an archive of this format");
+      }
+      Check(hr, "Open");
+    }
+    opened_ = true;
+  }
+  LoadItems();
+}
+
+void TJclCompressionArchive::LoadItems() {
+  items_.clear();
+  uint32_t count = 0;
+  Check(reader_->GetNumberOfItems(&count), "GetNumberOfItems");
+  items_.resize(count);
+  const bool legacy = format_.IsZip;
+  std::vector<std::wstring> rawPaths;
+  std::vector<bool> flagged;
+  if (legacy) {
+    rawPaths.resize(count);
+    flagged.resize(count, true);
+  }
+  PropVariant v;
+  for (uint32_t i = 0; i < count; ++i) {
+    TJclCompressionItem& item = items_[i];
+    item.Index = i;
+    if (reader_->GetProperty(i, kpidPath, v.Receive()) == S_OK) {
+      if (auto w = v.AsWide()) {
+        if (legacy) {
+          rawPaths[i] = *w;
+        } else {
+          item.PackedName = common::WideToUtf8(*w);
+        }
+      }
+    }
+    if (legacy && reader_->GetProperty(i, kpidCharacts, v.Receive()) == S_OK) {
+      const std::string characts = v.AsUtf8().value_or("");
+      flagged[i] = characts.find("UTF8") != std::string::npos;
+    } else if (legacy) {
+      flagged[i] = false;
+    }
+    if (reader_->GetProperty(i, kpidIsDir, v.Receive()) == S_OK && v.AsBool().value_or(false)) {
+      item.Kind = TJclCompressionItemKind::ikDirectory;
+    }
+    if (reader_->GetProperty(i, kpidSize, v.Receive()) == S_OK) item.FileSize = v.AsUInt64().value_or(0);
+    if (reader_->GetProperty(i, kpidPackSize, v.Receive()) == S_OK) item.PackedSize = v.AsUInt64().value_or(0);
+    if (reader_->GetProperty(i, kpidAttrib, v.Receive()) == S_OK) item.Attributes = v.AsUInt32().value_or(0);
+    if (reader_->GetProperty(i, kpidPosixAttrib, v.Receive()) == S_OK) item.PosixAttributes = v.AsUInt32().value_or(0);
+    if (reader_->GetProperty(i, kpidMTime, v.Receive()) == S_OK) item.LastWriteTime = v.AsFileTime().value_or(0);
+    if (reader_->GetProperty(i, kpidCTime, v.Receive()) == S_OK) item.CreationTime = v.AsFileTime().value_or(0);
+    if (reader_->GetProperty(i, kpidATime, v.Receive()) == S_OK) item.LastAccessTime = v.AsFileTime().value_or(0);
+    if (reader_->GetProperty(i, kpidCRC, v.Receive()) == S_OK) {
+      if (auto crc = v.AsUInt32()) {
+        item.CRC = *crc;
+        item.HasCRC = true;
+      }
+    }
+    if (reader_->GetProperty(i, kpidEncrypted, v.Receive()) == S_OK) item.Encrypted = v.AsBool().value_or(false);
+    if (reader_->GetProperty(i, kpidSymLink, v.Receive()) == S_OK) {
+      if (auto link = v.AsUtf8(); link && !link->empty()) {
+        item.SymLink = *link;
+        item.IsSymLink = true;
+      }
+    }
+    if (item.PackedName.empty() && !legacy && reader_->GetProperty(i, kpidExtension, v.Receive()) == S_OK) {
+      item.PackedExtension = v.AsUtf8().value_or("");
+    }
+    if (!item.Directory() && (item.Attributes & FILE_ATTRIBUTE_DIRECTORY) && item.FileSize == 0 &&
+        !item.PackedName.empty() && item.PackedName.back() == '/') {
+      item.Kind = TJclCompressionItemKind::ikDirectory;
+    }
+  }
+  if (legacy) DecodeLegacyNames(rawPaths, flagged);
+}
+
+void TJclCompressionArchive::DecodeLegacyNames(const std::vector<std::wstring>& rawPaths,
+                                               const std::vector<bool>& flagged) {
+  std::vector<std::string> rawBytes;
+  std::vector<int> slot(items_.size(), -1);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (flagged[i]) {
+      items_[i].PackedName = common::WideToUtf8(rawPaths[i]);
+      continue;
+    }
+    if (auto bytes = RecoverNameBytes(rawPaths[i])) {
+      slot[i] = static_cast<int>(rawBytes.size());
+      rawBytes.push_back(std::move(*bytes));
+    } else {
+      items_[i].PackedName = common::WideToUtf8(rawPaths[i]);
+    }
+  }
+  if (rawBytes.empty()) return;
+  const std::string codePage = ChooseCodePage(rawBytes, NameCodePage);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (slot[i] >= 0) items_[i].PackedName = DecodeCodePage(rawBytes[static_cast<size_t>(slot[i])], codePage);
+  }
+}
+
+void TJclCompressionArchive::ListFiles() { OpenAndList(); }
+
+void TJclCompressionArchive::ExtractItems(const std::vector<uint32_t>* indices, const std::string& destDir,
+                                          bool keepPaths, bool testOnly) {
+  if (!opened_) OpenAndList();
+  std::filesystem::path dest = destDir;
+  if (!testOnly) {
+    std::error_code ec;
+    std::filesystem::create_directories(dest, ec);
+    dest = std::filesystem::absolute(dest, ec).lexically_normal();
+  }
+  DestinationDir = destDir;
+  AutoCreateSubDir = keepPaths;
+  auto callback = MakeCom<ExtractCallback>(*this, dest, keepPaths, testOnly);
+  HRESULT hr;
+  if (indices) {
+    hr = indices->empty() ? S_OK
+                          : reader_->Extract(indices->data(), static_cast<uint32_t>(indices->size()), testOnly ? 1 : 0,
+                                             callback.Get());
+  } else {
+    hr = reader_->Extract(nullptr, 0xFFFFFFFFu, testOnly ? 1 : 0, callback.Get());
+  }
+  callback->FinishFolders();
+  CurrentItemIndex = -1;
+  DestinationDir.clear();
+  AutoCreateSubDir = true;
+  if (hr == E_ABORT || CancelCurrentOperation) throw EJclCompressionAbort("Operation cancelled", E_ABORT);
+  Check(hr, "Extract");
+  CheckOperationSuccess();
+}
+
+void TJclCompressionArchive::CheckOperationSuccess() const {
+  for (const auto& item : items_) {
+    if (item.Selected && IsFailure(item.OperationSuccess)) {
+      throw EJclCompressionError("One or more entries failed", E_FAIL);
+    }
+  }
+}
+
+void TJclCompressionArchive::ExtractAll(const std::string& destDir, bool autoCreateSubDir) {
+  for (auto& item : items_) item.Selected = true;
+  ExtractItems(nullptr, destDir, autoCreateSubDir, false);
+}
+
+void TJclCompressionArchive::ExtractSelected(const std::string& destDir, bool autoCreateSubDir) {
+  std::vector<uint32_t> indices;
+  for (const auto& item : items_) {
+    if (item.Selected) indices.push_back(item.Index);
+  }
+  ExtractItems(&indices, destDir, autoCreateSubDir, false);
+}
+
+void TJclCompressionArchive::TestSelected() {
+  std::vector<uint32_t> indices;
+  for (const auto& item : items_) {
+    if (item.Selected) indices.push_back(item.Index);
+  }
+  ExtractItems(&indices, {}, true, true);
+}
+
+}  // namespace velmor::engine

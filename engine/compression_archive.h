@@ -1,0 +1,135 @@
+#pragma once
+// The archive objects of the engine, in three families:
+//   TJclDecompressArchive  read and extract
+//   TJclUpdateArchive      read, extract, add, delete and rewrite (formats 7z.so can write)
+//   TJclCompressArchive    a new archive being written
+// An object is made for one archive file (or one set of numbered volumes) and one format.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/com_ptr.h"
+#include "engine/compression_item.h"
+#include "engine/format_registry.h"
+#include "engine/legacy_names.h"
+#include "engine/sevenzip_interfaces.h"
+
+namespace velmor::engine {
+
+struct TJclCompressionVolume {
+  std::string FileName;     // the volume's path
+  std::string TmpFileName;  // the temporary file written during an update
+  uint64_t Size = 0;
+};
+
+class TJclCompressionArchive {
+ public:
+  // VolumeName is a file name, or a pattern with "%.3d" when VolumeMask is set; VolumeMaxSize
+  // is the size of one volume (0: a single file).
+  TJclCompressionArchive(const TJclCompressionArchiveFormat& format, std::string volumeName, uint64_t volumeMaxSize,
+                         bool volumeMask);
+  virtual ~TJclCompressionArchive();
+  TJclCompressionArchive(const TJclCompressionArchive&) = delete;
+  TJclCompressionArchive& operator=(const TJclCompressionArchive&) = delete;
+
+  const TJclCompressionArchiveFormat& Format() const { return format_; }
+  // The format's display name, such as "GZip archive".
+  const std::string& ArchiveName() const { return format_.DisplayName; }
+
+  size_t VolumeCount() const { return volumes_.size(); }
+  TJclCompressionVolume& Volumes(size_t i) { return volumes_[i]; }
+  const TJclCompressionVolume& Volumes(size_t i) const { return volumes_[i]; }
+  const std::string& VolumeName() const { return volumeName_; }
+  bool VolumeMask() const { return volumeMask_; }
+  uint64_t VolumeMaxSize() const { return volumeMaxSize_; }
+
+  size_t ItemCount() const { return items_.size(); }
+  TJclCompressionItem& Items(size_t i) { return items_[i]; }
+  const TJclCompressionItem& Items(size_t i) const { return items_[i]; }
+
+  // The name an unnamed single stream gets: the archive's file name without its last
+  // extension, plus what the format adds for that extension (x.tgz -> x.tar).
+  std::string GetNestedArchiveName(const TJclCompressionItem& item) const;
+
+  // Clears every entry's outcome.
+  void ClearOperationSuccess();
+
+  // Reading, for the decompression and update families (a new archive has nothing to read).
+  // Reads the archive's directory; raises EJclCompressionError when it is not of this format.
+  virtual void ListFiles();
+  // Extracts every entry (each is marked selected) into the folder; raises at the end when an
+  // entry failed (the outcomes stay on the entries).
+  virtual void ExtractAll(const std::string& destDir, bool autoCreateSubDir);
+  // Extracts the selected entries into the folder; raises at the end when one failed.
+  virtual void ExtractSelected(const std::string& destDir, bool autoCreateSubDir);
+  // Decodes the selected entries without writing anything; raises when one failed.
+  virtual void TestSelected();
+
+  std::string Password;
+  NameDecoding NameCodePage;
+  // Set from any thread to stop the running operation at the next callback.
+  std::atomic<bool> CancelCurrentOperation{false};
+  // The entry being processed (engine order), -1 when none.
+  std::atomic<int> CurrentItemIndex{-1};
+  // Progress of the running operation in bytes (value, maximum). Runs on the engine's thread.
+  std::function<void(int64_t value, int64_t maxValue)> OnProgress;
+  // Asked when the library needs a password and Password is empty; false declines (the
+  // operation is then aborted). The password given is kept in Password.
+  std::function<bool(std::string& password)> OnPassword;
+
+ protected:
+  // Opens the reader on the archive's file or volumes (once), then lists the entries.
+  void OpenAndList();
+  // Extracts the entries with the given indexes (all when indices is null).
+  void ExtractItems(const std::vector<uint32_t>* indices, const std::string& destDir, bool keepPaths, bool testOnly);
+  // Raises when a selected entry failed.
+  void CheckOperationSuccess() const;
+  ComPtr<IInArchive>& Reader() { return reader_; }
+  void ReleaseReader();
+
+  friend class ExtractCallback;
+  friend class OpenCallback;
+
+  const TJclCompressionArchiveFormat& format_;
+  std::string volumeName_;
+  uint64_t volumeMaxSize_;
+  bool volumeMask_;
+  std::vector<TJclCompressionVolume> volumes_;
+  std::vector<TJclCompressionItem> items_;
+  ComPtr<IInArchive> reader_;
+  bool opened_ = false;
+  bool passwordAsked_ = false;  // the open callback asked once; a decline is not asked again
+
+ public:
+  // The destination and keep-paths flag of the running extraction (empty / true otherwise).
+  std::string DestinationDir;
+  bool AutoCreateSubDir = true;
+  // Called for each entry before its data is written: the target file name can be changed, a
+  // stream put in place of the file (the engine then writes there), or the entry's
+  // OperationSuccess set to osSkip so that nothing is written.
+  std::function<bool(uint32_t index, std::string& fileName, ComPtr<ISequentialOutStream>& stream)> OnExtract;
+
+ private:
+  void LoadItems();
+  void DecodeLegacyNames(const std::vector<std::wstring>& rawPaths, const std::vector<bool>& flagged);
+};
+
+class TJclDecompressArchive : public TJclCompressionArchive {
+ public:
+  using TJclCompressionArchive::TJclCompressionArchive;
+};
+
+class TJclCompressArchive : public TJclCompressionArchive {
+ public:
+  using TJclCompressionArchive::TJclCompressionArchive;
+};
+
+class TJclUpdateArchive : public TJclCompressArchive {
+ public:
+  using TJclCompressArchive::TJclCompressArchive;
+};
+
+}  // namespace velmor::engine

@@ -1,0 +1,145 @@
+// Listing real archives through the engine: formats, volumes, legacy names, encrypted
+// directories and bad input.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/archive_fixtures.h"
+#include "engine/compression_archive.h"
+#include "engine/compression_error.h"
+#include "support/test_support.h"
+#include "support/zip_builder.h"
+
+using namespace velmor::engine;
+using namespace velmor::test;
+
+namespace {
+
+std::unique_ptr<TJclDecompressArchive> OpenAs(const std::string& formatName, const std::string& path,
+                                              bool mask = false, uint64_t size = 0) {
+  const auto* f = TJclCompressionArchiveFormats::Instance().FindByName(formatName);
+  if (!f) throw std::runtime_error("no format " + formatName);
+  return std::make_unique<TJclDecompressArchive>(*f, path, size, mask);
+}
+
+std::map<std::string, const TJclCompressionItem*> ByName(const TJclCompressionArchive& a) {
+  std::map<std::string, const TJclCompressionItem*> m;
+  for (size_t i = 0; i < a.ItemCount(); ++i) m[a.Items(i).PackedName] = &a.Items(i);
+  return m;
+}
+
+}  // namespace
+
+TEST(ArchiveListing, ZipEntriesCarryNamesSizesAndCrcs) {
+  const auto dir = MakeTempDir("src");
+  MakeTree(dir, {{"a.txt", "hello"}, {"docs/b.txt", std::string(10000, 'x')}, {"empty/", ""}});
+  const auto zip = MakeTempDir("out") / "t.zip";
+  Make7z(zip, dir);
+  auto a = OpenAs("zip", zip.string());
+  a->ListFiles();
+  auto m = ByName(*a);
+  ASSERT_TRUE(m.count("a.txt"));
+  EXPECT_EQ(m["a.txt"]->FileSize, 5u);
+  EXPECT_TRUE(m["a.txt"]->HasCRC);
+  EXPECT_EQ(m["a.txt"]->CRC, Crc32("hello"));
+  ASSERT_TRUE(m.count("docs/b.txt"));
+  EXPECT_EQ(m["docs/b.txt"]->FileSize, 10000u);
+  EXPECT_LT(m["docs/b.txt"]->PackedSize, 10000u);
+  ASSERT_TRUE(m.count("empty"));
+  EXPECT_TRUE(m["empty"]->Directory());
+  EXPECT_NE(m["a.txt"]->LastWriteTime, 0u);
+}
+
+TEST(ArchiveListing, SplitVolumesReadAsOneArchive) {
+  const auto dir = MakeTempDir("src");
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += std::to_string(i * 7919 % 10007);
+  MakeTree(dir, {{"big.txt", big}, {"small.txt", "s"}});
+  const auto out = MakeTempDir("out");
+  Make7z(out / "a.7z", dir, "-mx0 -v50k");
+  ASSERT_TRUE(std::filesystem::exists(out / "a.7z.002"));
+  auto a = OpenAs("7z", (out / "a.7z.%.3d").string(), true, std::filesystem::file_size(out / "a.7z.001"));
+  EXPECT_GE(a->VolumeCount(), 2u);
+  a->ListFiles();
+  auto m = ByName(*a);
+  ASSERT_TRUE(m.count("big.txt"));
+  EXPECT_EQ(m["big.txt"]->FileSize, big.size());
+}
+
+TEST(ArchiveListing, LegacyZipNamesDecodeWithTheCodePage) {
+  // CP949 bytes without the UTF-8 flag, one of them a single syllable ("가" = B0 A1).
+  const std::string hangul = "\xC7\xD1\xB1\xDB\xB9\xAE\xBC\xAD.txt";  // 한글문서.txt
+  const std::string ga = "\xB0\xA1";
+  const auto zip = MakeTempDir("out") / "cp949.zip";
+  WriteFile(zip, BuildZip({{hangul, "1"}, {ga, "2"}, {"\xED\x95\x9C.txt", "3", true}}));
+
+  auto a = OpenAs("zip", zip.string());
+  a->NameCodePage.koreanInterface = true;
+  a->ListFiles();
+  auto m = ByName(*a);
+  EXPECT_TRUE(m.count("한글문서.txt"));
+  EXPECT_TRUE(m.count("가"));
+  EXPECT_TRUE(m.count("한.txt")) << "a flagged name stays as it is";
+
+  // The code page chosen in the settings wins over the guess.
+  auto b = OpenAs("zip", zip.string());
+  b->NameCodePage.codePage = "CP949";
+  b->ListFiles();
+  EXPECT_TRUE(ByName(*b).count("가"));
+
+  // Unflagged names that are valid UTF-8 stay UTF-8 under "auto".
+  const auto zip2 = MakeTempDir("out") / "utf8-unflagged.zip";
+  WriteFile(zip2, BuildZip({{"\xED\x95\x9C\xEA\xB8\x80.txt", "x"}}));
+  auto c = OpenAs("zip", zip2.string());
+  c->NameCodePage.koreanInterface = true;
+  c->ListFiles();
+  EXPECT_TRUE(ByName(*c).count("한글.txt"));
+}
+
+TEST(ArchiveListing, EncryptedDirectoryAsksForThePassword) {
+  const auto dir = MakeTempDir("src");
+  MakeTree(dir, {{"secret.txt", "top secret"}});
+  const auto archive = MakeTempDir("out") / "hidden.7z";
+  Make7z(archive, dir, "-pgood -mhe=on");
+
+  int asked = 0;
+  auto a = OpenAs("7z", archive.string());
+  a->OnPassword = [&](std::string& pw) {
+    ++asked;
+    pw = "good";
+    return true;
+  };
+  a->ListFiles();
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(a->ItemCount(), 1u);
+  EXPECT_EQ(a->Items(0).PackedName, "secret.txt");
+
+  auto wrong = OpenAs("7z", archive.string());
+  wrong->OnPassword = [](std::string& pw) {
+    pw = "bad";
+    return true;
+  };
+  EXPECT_THROW(wrong->ListFiles(), EJclCompressionError);
+
+  auto declined = OpenAs("7z", archive.string());
+  declined->OnPassword = [](std::string&) { return false; };
+  EXPECT_THROW(declined->ListFiles(), EJclCompressionError);
+}
+
+TEST(ArchiveListing, BadInputFailsCleanly) {
+  const auto dir = MakeTempDir("bad");
+  WriteFile(dir / "random.zip", std::string(5000, '\x37'));
+  WriteFile(dir / "empty.zip", "");
+  // A real archive cut short.
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", std::string(50000, 'a')}, {"b.txt", "b"}});
+  Make7z(dir / "whole.7z", src);
+  const std::string whole = ReadFile(dir / "whole.7z");
+  WriteFile(dir / "cut.7z", whole.substr(0, whole.size() / 2));
+
+  for (const auto& [format, file] : std::vector<std::pair<std::string, std::string>>{
+           {"zip", "random.zip"}, {"zip", "empty.zip"}, {"7z", "cut.7z"}, {"zip", "missing.zip"}}) {
+    auto a = OpenAs(format, (dir / file).string());
+    EXPECT_THROW(a->ListFiles(), EJclCompressionError) << file;
+  }
+}
