@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   p7zip-full
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  gettext libboost-locale-dev
+  gettext libboost-locale-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbz2-dev liblzma-dev nettle-dev
   clang libclang-rt-14-dev

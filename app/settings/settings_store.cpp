@@ -1,0 +1,95 @@
+#include "app/settings/settings_store.h"
+
+#include <array>
+#include <system_error>
+
+#include "common/platform_folders.h"
+#include "common/text_utf.h"
+
+namespace velmor::settings {
+namespace {
+
+constexpr std::string_view kSection = "config";
+constexpr std::string_view kLanguageKey = "language";
+constexpr std::string_view kUpdateKey = "update";
+constexpr std::string_view kCodePageKey = "codepage";
+constexpr std::string_view kAutoCodePage = "auto";
+
+constexpr std::array<std::string_view, 7> kCodePages = {"CP949", "CP932", "GBK", "Big5", "CP866", "CP437", "UTF-8"};
+
+// The canonical spelling of a code page name, or empty when it is not one we offer.
+std::string_view CanonicalCodePage(std::string_view name) {
+  const std::string upper = common::AsciiUpper(name);
+  if (upper == common::AsciiUpper(kAutoCodePage)) return kAutoCodePage;
+  for (const std::string_view known : kCodePages) {
+    if (upper == common::AsciiUpper(known)) return known;
+  }
+  return {};
+}
+
+std::filesystem::path PrepareFolder(std::filesystem::path file) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  return file;
+}
+
+}  // namespace
+
+std::filesystem::path SettingsStore::DefaultPath() {
+  return common::AppDataDir() / "Kestrune" / "Velmor" / "Velmor.ini";
+}
+
+SettingsStore::SettingsStore() : SettingsStore(DefaultPath()) {}
+
+SettingsStore::SettingsStore(std::filesystem::path file) : ini_(PrepareFolder(std::move(file))) {}
+
+SettingsStore::~SettingsStore() {
+  try {
+    Save();
+  } catch (...) {  // a destructor reports nothing; the settings are simply not kept
+  }
+}
+
+std::string SettingsStore::Language() const {
+  const std::lock_guard lock(mutex_);
+  return ini_.ReadString(kSection, kLanguageKey);
+}
+
+void SettingsStore::SetLanguage(std::string_view code) {
+  const std::lock_guard lock(mutex_);
+  ini_.WriteString(kSection, kLanguageKey, code);
+}
+
+std::string SettingsStore::Update() const {
+  const std::lock_guard lock(mutex_);
+  return ini_.ReadString(kSection, kUpdateKey);
+}
+
+bool SettingsStore::SetUpdate(std::string_view value) {
+  const std::lock_guard lock(mutex_);
+  ini_.WriteString(kSection, kUpdateKey, value);
+  return ini_.UpdateFile();
+}
+
+std::span<const std::string_view> SettingsStore::KnownCodePages() { return kCodePages; }
+
+std::string SettingsStore::CodePage() const {
+  const std::lock_guard lock(mutex_);
+  const std::string_view canonical = CanonicalCodePage(ini_.ReadString(kSection, kCodePageKey));
+  return std::string(canonical.empty() ? kAutoCodePage : canonical);
+}
+
+bool SettingsStore::SetCodePage(std::string_view codePage) {
+  const std::string_view canonical = CanonicalCodePage(codePage);
+  if (canonical.empty()) return false;
+  const std::lock_guard lock(mutex_);
+  ini_.WriteString(kSection, kCodePageKey, canonical);
+  return true;
+}
+
+bool SettingsStore::Save() const {
+  const std::lock_guard lock(mutex_);
+  return ini_.UpdateFile();
+}
+
+}  // namespace velmor::settings

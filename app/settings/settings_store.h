@@ -1,0 +1,59 @@
+#pragma once
+// Velmor's settings file, "Velmor.ini" in "Kestrune/Velmor/" under the application-data
+// folder, section "config". Read once at construction, written whole by Save and at
+// destruction, and at once after every change of the update-reminder date.
+//
+// Thread-safety: every member may be called from any thread; a lock guards the contents.
+#include <filesystem>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/settings/ini_file.h"
+
+namespace velmor::settings {
+
+class SettingsStore {
+ public:
+  // The default file: AppDataDir()/Kestrune/Velmor/Velmor.ini.
+  static std::filesystem::path DefaultPath();
+
+  // Creates the file's folder with its parents (failure is silent) and reads the file;
+  // a missing or unreadable file reads as empty.
+  SettingsStore();
+  explicit SettingsStore(std::filesystem::path file);
+  // Writes the file; a failure is silent.
+  ~SettingsStore();
+
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  const std::filesystem::path& FilePath() const { return ini_.FileName(); }
+
+  // Key "language": a code such as "ko-KR" or "en-US"; empty means the system's language.
+  std::string Language() const;
+  void SetLanguage(std::string_view code);
+
+  // Key "update": the day the user asked to be reminded of updates again, as text. Setting
+  // it writes the file at once; false when that write failed.
+  std::string Update() const;
+  bool SetUpdate(std::string_view value);
+
+  // Key "codepage": the code page of ZIP entry names stored without the UTF-8 flag. "auto"
+  // (the default, also for a missing or unknown value) or one of KnownCodePages().
+  static std::span<const std::string_view> KnownCodePages();
+  std::string CodePage() const;
+  // Accepts "auto" or a known code page, without regard to case, and stores its canonical
+  // spelling; false (and nothing changes) for anything else.
+  bool SetCodePage(std::string_view codePage);
+
+  // Writes the whole file now; false when it cannot be written.
+  bool Save() const;
+
+ private:
+  mutable std::mutex mutex_;
+  IniFile ini_;
+};
+
+}  // namespace velmor::settings
