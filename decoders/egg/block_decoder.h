@@ -1,0 +1,35 @@
+#pragma once
+// Decompression of one data block (stored, raw deflate, bzip2, LZMA), streamed in bounded
+// chunks: memory use does not depend on the block's sizes.
+#include <cstdint>
+#include <span>
+
+#include "archive_entry.h"
+
+namespace velmor::egg {
+
+// The block's stored bytes, already decrypted. Read answers 0 at the end of the block.
+class PackedInput {
+ public:
+  virtual ~PackedInput() = default;
+  virtual size_t Read(std::span<uint8_t> out) = 0;
+};
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void Write(std::span<const uint8_t> data) = 0;
+};
+
+// Decodes the whole block into sink. Throws DecodeError(Damaged) when the data is corrupt,
+// ends early, or yields more or fewer bytes than unpackedSize; DecodeError(Unsupported) for
+// a method this library does not decode.
+void DecodeBlock(Compression compression, PackedInput& input, uint64_t unpackedSize, OutputSink& sink);
+
+inline constexpr size_t kChunkSize = 64 * 1024;
+
+// The largest LZMA dictionary that will be allocated; a stream that needs more fails as
+// damaged instead of exhausting memory.
+inline constexpr uint32_t kMaxLzmaDictionary = 512u * 1024 * 1024;
+
+}  // namespace velmor::egg

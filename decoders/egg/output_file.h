@@ -1,0 +1,39 @@
+#pragma once
+// A file written under a temporary name in its target's folder and renamed over the target
+// only by Commit: a failed or abandoned entry leaves nothing behind.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "block_decoder.h"
+
+namespace velmor::egg {
+
+struct OutputFileMode {
+  bool readOnly = false;
+  std::optional<uint32_t> posixMode;  // permission bits recorded in the archive, if any
+};
+
+class AtomicOutputFile final : public OutputSink {
+ public:
+  // Throws DecodeError(Io) when the temporary file cannot be created.
+  AtomicOutputFile(std::filesystem::path target, const OutputFileMode& mode);
+  ~AtomicOutputFile() override;
+  AtomicOutputFile(const AtomicOutputFile&) = delete;
+  AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+  void Write(std::span<const uint8_t> data) override;
+  // Sets the modification time and permissions, then renames over the target.
+  void Commit(int64_t fileTime);
+
+ private:
+  void Discard();
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  OutputFileMode mode_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+}  // namespace velmor::egg

@@ -1,0 +1,9 @@
+# Tests of UnEGG32.so, driven through its C entry points after loading it with dlopen().
+find_package(ZLIB REQUIRED)
+velmor_add_test(egg_decoder_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/egg_library.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/egg_listing_test.cpp
+  LIBS velmor_common ZLIB::ZLIB ${CMAKE_DL_LIBS})
+target_include_directories(egg_decoder_tests PRIVATE ${CMAKE_SOURCE_DIR}/decoders/egg)
+add_dependencies(egg_decoder_tests velmor_unegg32)
