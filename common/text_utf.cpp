@@ -79,9 +79,21 @@ std::wstring Utf8ToWide(std::string_view utf8) {
 }
 
 std::string WideToUtf8(std::wstring_view wide) {
+  // 7z.so hands characters above U+FFFF over as UTF-16 surrogate pairs, one per wchar_t;
+  // a pair is joined into one character.
   std::string out;
   out.reserve(wide.size());
-  for (wchar_t w : wide) AppendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(w)));
+  for (size_t i = 0; i < wide.size(); ++i) {
+    char32_t cp = static_cast<char32_t>(static_cast<uint32_t>(wide[i]));
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size()) {
+      const auto low = static_cast<char32_t>(static_cast<uint32_t>(wide[i + 1]));
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    AppendUtf8(out, cp);
+  }
   return out;
 }
 

@@ -119,6 +119,8 @@ std::unique_ptr<TJclCompressionArchiveFormats> TJclCompressionArchiveFormats::Fr
     if (library->GetHandlerProperty(i, handler_prop::kKeepName, v.Receive()) == S_OK) f->KeepName = v.AsBool().value_or(false);
     f->DisplayName = DisplayNameFor(f->Name);
     f->IsZip = common::AsciiLower(f->Name) == "zip";
+    // Base64 takes nearly any text file as an encoded stream; only its own extension opens it.
+    f->DetectByContent = common::AsciiLower(f->Name) != "base64";
     const GUID clsid = f->ClassID;
     f->CreateInArchive = [library, clsid](TJclCompressionArchive&) {
       return library->Create<IInArchive>(clsid, IID_IInArchive);

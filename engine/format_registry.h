@@ -28,6 +28,9 @@ struct TJclCompressionArchiveFormat {
   bool CanUpdate = false;              // the format can be written and updated
   bool KeepName = false;
   bool IsZip = false;                  // names may need legacy code-page decoding
+  // Tried when a file's name matches no format. Off for formats that take almost any file
+  // (hashes, text encodings, raw images), which would make every file an "archive".
+  bool DetectByContent = true;
 
   // Creates the reader for one archive object. Formats of 7z.so ignore the owner; our own
   // adapters read the password and volume names from it.

@@ -1,0 +1,131 @@
+#pragma once
+// The archive session: the one open archive and every operation on it, the settings file and
+// the interface language. Windows and the command line reach archives only through it; it
+// never builds a window itself but asks its TSessionUI.
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/session_ui.h"
+#include "app/settings/settings_store.h"
+#include "app/settings/translation.h"
+#include "engine/compression_archive.h"
+
+namespace velmor::app {
+
+using engine::TJclCompressionArchive;
+using engine::TJclCompressionItem;
+
+// Duplicate-file policy of an extraction.
+enum TExtract_Q_Type : int { teqt_Req = 0, teqt_pass = 1, teqt_over = 2, teqt_Newname = 3 };
+
+struct SessionOptions {
+  // Command-line arguments after the program name (they may choose the language).
+  std::vector<std::string> arguments;
+  // Settings file and catalogue folder; empty means the defaults.
+  std::filesystem::path settingsFile;
+  std::filesystem::path catalogueFolder;
+};
+
+class Tzip_dm {
+ public:
+  Tzip_dm(TSessionUI& ui, const SessionOptions& options = {});
+  // Writes the settings file.
+  ~Tzip_dm();
+  Tzip_dm(const Tzip_dm&) = delete;
+  Tzip_dm& operator=(const Tzip_dm&) = delete;
+
+  // --- Archives ---
+  // Opens an archive as the session's archive, replacing any open one. Afterwards Archive() is
+  // null when it could not be opened; nothing is shown. AReCall suppresses the nested step.
+  void OpenArchive(const std::string& FileName, bool AReCall);
+  void CloseArchive();
+  void CloseAllArchive();
+  // Unselects every entry, clears every outcome and every on-disk file name.
+  void Archive_Sel_Init();
+
+  TJclCompressionArchive* Archive() const { return FArchive.get(); }
+  // The entry at a position of the sorted list.
+  TJclCompressionItem* GetItem(int Index);
+  TJclCompressionItem* Items(int Index) { return GetItem(Index); }
+  // Number of entries; rebuilds the sorted list when the engine's count changed.
+  int GetItemCount();
+  int ItemCount() { return GetItemCount(); }
+  // The sorted entry list itself (valid until the archive changes).
+  std::span<const TJclCompressionItem* const> SortedItems();
+  // The first volume's file name; empty when no archive is open.
+  std::string GetArchiveName() const;
+  std::string ArchiveName() const { return GetArchiveName(); }
+  // Whether a file can be opened as an archive, judged by its name.
+  bool IsArchiveFormat(const std::string& APath) const;
+  // True when the open archive can be updated (add, delete).
+  bool IsUpdateArchive() const;
+  // Ordinal comparison of UTF-16 code units of the entries' paths.
+  static int CompressionArchiveSort(const TJclCompressionItem* Item1, const TJclCompressionItem* Item2);
+  static int CompareUtf16Order(std::string_view a, std::string_view b);
+
+  // Finds the engine classes for a file name and creates (and, when reading, lists) the
+  // archive object. False when no class could list it.
+  bool CreateArchive(std::unique_ptr<TJclCompressionArchive>& AArchive, const std::string& FileName, bool ACompress);
+  bool HasEncryptedItem() const;
+
+  // Extracts the selected entries quietly: existing files are overwritten, errors swallowed.
+  void ExtractSelected(const std::string& ADestDir, bool AutoCreateSubDir);
+
+  // --- Flags ---
+  bool CTM_Bool() const { return FCTM_Bool; }
+  void SetCTM_Bool(bool v) { FCTM_Bool = v; }
+  bool ReadyUpdate() const { return FReadyUpdate; }
+
+  // --- Settings and language ---
+  settings::SettingsStore& Settings() { return *FConfigIni; }
+  settings::Translator& Translator() { return *FTranslator; }
+  std::string Language() const { return FTranslator->Language(); }
+  // Switches the interface language and records it in the settings.
+  std::string SetLanguage(const std::string& Value);
+  std::vector<std::string> GetListOfLanguages() const { return FTranslator->ListOfLanguages(); }
+  static std::string ISO2Language(const std::string& LanguageCountry);
+  // The code page for ZIP names without the UTF-8 flag ("auto" or a code page name).
+  std::string CodePage() const { return FConfigIni->CodePage(); }
+  bool SetCodePage(const std::string& codePage) { return FConfigIni->SetCodePage(codePage); }
+  // A code page for this run only, not written to the settings (the command line's --cp).
+  void OverrideCodePage(const std::string& codePage) { codePageOverride_ = codePage; }
+
+  TSessionUI& UI() { return ui_; }
+
+  int32_t FOperationResult = 0;
+
+ private:
+  void SortItems();
+  // Creates an archive object of one family for a format.
+  std::unique_ptr<TJclCompressionArchive> MakeArchiveObject(const engine::TJclCompressionArchiveFormat& format,
+                                                            const std::string& name, uint64_t size, bool mask,
+                                                            bool compress) const;
+  // Gives a new archive object the session's password handling and name code page.
+  void PrepareForReading(TJclCompressionArchive& archive);
+  bool TryList(TJclCompressionArchive& archive, bool requireNamedFirstEntry);
+
+  TSessionUI& ui_;
+  std::unique_ptr<settings::SettingsStore> FConfigIni;
+  std::unique_ptr<settings::Translator> FTranslator;
+  std::unique_ptr<settings::CurrentTranslatorScope> translatorScope_;
+
+  std::vector<const TJclCompressionItem*> FItems;
+  std::unique_ptr<TJclCompressionArchive> FArchive;
+  bool FCTM_Bool = false;
+  bool FReadyUpdate = false;
+
+  // The password typed during the current open, reused for every format it tries, and
+  // whether the person already declined one.
+  std::string codePageOverride_;
+  std::string openPassword_;
+  bool openPasswordDeclined_ = false;
+};
+
+// The session's working folders.
+std::filesystem::path NestedArchiveFolder();  // AppData/Velmor
+std::filesystem::path PreviewFolder();        // AppData/Velmor/img
+std::filesystem::path OpenTempFolder();       // TMPDIR/velmor
+
+}  // namespace velmor::app
