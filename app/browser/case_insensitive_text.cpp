@@ -1,7 +1,9 @@
 #include "app/browser/case_insensitive_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace velmor::browser {
 namespace {
@@ -76,11 +78,32 @@ inline unsigned char LowerAscii(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
 }
 
+// Length of the run of identical bytes at the start of both texts, cut back to the start of a
+// character: identical bytes fold identically, so only the rest needs decoding.
+std::size_t CommonCharacters(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t common = 0;
+  while (common + 8 <= n) {
+    uint64_t wa;
+    uint64_t wb;
+    std::memcpy(&wa, a.data() + common, 8);
+    std::memcpy(&wb, b.data() + common, 8);
+    if (wa != wb) break;
+    common += 8;
+  }
+  while (common < n && a[common] == b[common]) ++common;
+  const auto continues = [](std::string_view s, std::size_t at) {
+    return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
+  };
+  while (common > 0 && (continues(a, common) || continues(b, common))) --common;
+  return common;
+}
+
 }  // namespace
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
+  std::size_t i = CommonCharacters(a, b);
+  std::size_t j = i;
   while (i < a.size() && j < b.size()) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[j]);

@@ -35,10 +35,10 @@ std::string TFolderList::CellText(std::size_t row, int column, std::string_view 
   }
 }
 
-TFolderList FillFolderList(EntryList entries, std::string_view nodePath, bool withParentRow) {
-  TFolderList list;
+void FillFolderList(TFolderList& list, EntryList entries, std::string_view nodePath, bool withParentRow) {
   list.FEntries = entries;
   std::vector<TListRow>& rows = list.FRows;
+  rows.clear();
   if (withParentRow) rows.push_back(TListRow{});
 
   std::string_view prefix = nodePath;
@@ -69,7 +69,16 @@ TFolderList FillFolderList(EntryList entries, std::string_view nodePath, bool wi
                               item.Directory() ? TRowKind::DirectoryEntry : TRowKind::File});
     }
   }
+}
+
+TFolderList FillFolderList(EntryList entries, std::string_view nodePath, bool withParentRow) {
+  TFolderList list;
+  FillFolderList(list, entries, nodePath, withParentRow);
   return list;
+}
+
+void FillFolderList(TFolderList& list, EntryList entries, const TFolderTree& tree, int32_t node) {
+  FillFolderList(list, entries, tree.NodePath(node), node != kRootNode);
 }
 
 TFolderList FillFolderList(EntryList entries, const TFolderTree& tree, int32_t node) {

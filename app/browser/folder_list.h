@@ -63,7 +63,7 @@ class TFolderList {
                        std::string_view thousandsSeparator = kDefaultThousandsSeparator) const;
 
  private:
-  friend TFolderList FillFolderList(EntryList entries, std::string_view nodePath, bool withParentRow);
+  friend void FillFolderList(TFolderList& list, EntryList entries, std::string_view nodePath, bool withParentRow);
   friend void SortFolderList(TFolderList& list, const TListSortState& state);
 
   EntryList FEntries;
@@ -76,9 +76,14 @@ class TFolderList {
 // folder row for its first path component, unless the last row already carries that caption
 // (compared without regard to case). Entries of one sub-folder are adjacent in the sorted
 // list, so comparing with the last row is enough. The rows are not sorted here.
+void FillFolderList(TFolderList& list, EntryList entries, std::string_view nodePath, bool withParentRow);
+
+// The same into a new list. Refilling one list keeps its rows' storage, which spares the
+// allocation and first touch of a large folder's rows on every folder change.
 TFolderList FillFolderList(EntryList entries, std::string_view nodePath, bool withParentRow);
 
 // The list of a tree node: its NodePath, with ".." below the root.
+void FillFolderList(TFolderList& list, EntryList entries, const TFolderTree& tree, int32_t node);
 TFolderList FillFolderList(EntryList entries, const TFolderTree& tree, int32_t node);
 
 }  // namespace velmor::browser

@@ -16,78 +16,78 @@ int ThreeWay(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-bool IsFolderRow(const TListRow& row) {
-  return row.Kind == TRowKind::ImplicitFolder || row.Kind == TRowKind::DirectoryEntry;
+// What one row is compared by under one column. Cells are not formatted and read back: the
+// values behind them order the same way. Numeric cells (sizes, ratio) and the cells whose
+// texts order like numbers ("" 0 < "False" 1 < "True" 2; eight upper-case hex digits as the
+// CRC plus 1, the empty cell 0) use Number; the name and the folder cell use Text. Empty cells
+// of folder rows count as 0 or as the empty text.
+struct TSortKey {
+  std::string_view Text;
+  int64_t Number = 0;
+  bool Parent = false;
+  bool Folder = false;  // its ratio cell is empty
+};
+
+bool ComparesText(int column) { return column == 0 || column == 5; }
+
+TSortKey SortKeyOf(const TFolderList& list, const TListRow& row, int column) {
+  TSortKey key;
+  key.Parent = row.Kind == TRowKind::Parent;
+  key.Folder = row.Kind == TRowKind::ImplicitFolder || row.Kind == TRowKind::DirectoryEntry;
+  if (key.Parent) return key;
+  if (column == 0) {
+    key.Text = list.CaptionOf(row);
+    return key;
+  }
+  if (row.Kind != TRowKind::File) return key;
+  const engine::TJclCompressionItem& item = *list.EntryOf(row);
+  const auto size = static_cast<int64_t>(item.FileSize);
+  const auto packed = static_cast<int64_t>(item.PackedSize);
+  switch (column) {
+    case 1: key.Number = size; break;
+    case 2: key.Number = packed; break;
+    case 3: key.Number = RatioPercent(size, packed); break;
+    case 4: key.Number = item.Encrypted ? 2 : 1; break;
+    case 5: key.Text = FolderPartOf(item.PackedName); break;
+    case 6: key.Number = item.HasCRC ? static_cast<int64_t>(item.CRC) + 1 : 0; break;
+    default: break;
+  }
+  return key;
 }
 
-// The value behind a numeric or text cell; folder rows have empty cells, which count as 0 or
-// as the empty text. Comparing these values gives the same result as reading the cells back.
-int CompareColumn(const TFolderList& list, const TListRow& a, const TListRow& b, int column) {
-  if (column == 0) return CompareIgnoringCase(list.CaptionOf(a), list.CaptionOf(b));
-
-  const engine::TJclCompressionItem* ea = a.Kind == TRowKind::File ? list.EntryOf(a) : nullptr;
-  const engine::TJclCompressionItem* eb = b.Kind == TRowKind::File ? list.EntryOf(b) : nullptr;
-  switch (column) {
-    case 1: {
-      const int64_t sa = ea ? static_cast<int64_t>(ea->FileSize) : 0;
-      const int64_t sb = eb ? static_cast<int64_t>(eb->FileSize) : 0;
-      return ThreeWay(sa, sb);
-    }
-    case 2: {
-      const int64_t pa = ea ? static_cast<int64_t>(ea->PackedSize) : 0;
-      const int64_t pb = eb ? static_cast<int64_t>(eb->PackedSize) : 0;
-      return ThreeWay(pa, pb);
-    }
-    case 3: {
-      const int64_t ra = ea ? RatioPercent(static_cast<int64_t>(ea->FileSize), static_cast<int64_t>(ea->PackedSize)) : 0;
-      const int64_t rb = eb ? RatioPercent(static_cast<int64_t>(eb->FileSize), static_cast<int64_t>(eb->PackedSize)) : 0;
-      return ThreeWay(ra, rb);
-    }
-    case 4: {
-      const std::string_view ta = ea ? EncryptedText(ea->Encrypted) : std::string_view{};
-      const std::string_view tb = eb ? EncryptedText(eb->Encrypted) : std::string_view{};
-      return CompareIgnoringCase(ta, tb);
-    }
-    case 5: {
-      const std::string_view fa = ea ? FolderPartOf(ea->PackedName) : std::string_view{};
-      const std::string_view fb = eb ? FolderPartOf(eb->PackedName) : std::string_view{};
-      return CompareIgnoringCase(fa, fb);
-    }
-    case 6: {
-      // Eight upper-case hex digits order as their values; an empty cell comes first.
-      const bool ha = ea && ea->HasCRC;
-      const bool hb = eb && eb->HasCRC;
-      if (ha != hb) return ha ? 1 : -1;
-      return ha ? ThreeWay(ea->CRC, eb->CRC) : 0;
-    }
-    default:
-      return 0;
-  }
+// The comparison rule on two keys of the same column.
+int CompareSortKeys(const TSortKey& a, const TSortKey& b, int column, int direction) {
+  if (a.Parent || b.Parent) return a.Parent == b.Parent ? 0 : (a.Parent ? -1 : 1);
+  if (direction == 0) return 0;
+  const int cells = ComparesText(column) ? CompareIgnoringCase(a.Text, b.Text) : ThreeWay(a.Number, b.Number);
+  const int result = direction * cells;
+  if (result != 0 && a.Folder != b.Folder) return a.Folder ? -1 : 1;
+  return result;
 }
 
 // Bottom-up stable merge sort. compare(x, y) > 0 means y must come before x; a left element is
-// taken whenever compare(left, right) <= 0, which keeps equal rows in their order.
-template <typename Compare>
-void StableMergeSort(std::vector<TListRow>& rows, Compare compare) {
-  const std::size_t n = rows.size();
+// taken whenever compare(left, right) <= 0, which keeps equal elements in their order.
+template <typename T, typename Compare>
+void StableMergeSort(std::vector<T>& items, Compare compare) {
+  const std::size_t n = items.size();
   constexpr std::size_t kRun = 16;
   for (std::size_t start = 0; start < n; start += kRun) {
     const std::size_t end = std::min(start + kRun, n);
     for (std::size_t i = start + 1; i < end; ++i) {
-      TListRow moving = rows[i];
+      T moving = items[i];
       std::size_t j = i;
-      while (j > start && compare(rows[j - 1], moving) > 0) {
-        rows[j] = rows[j - 1];
+      while (j > start && compare(items[j - 1], moving) > 0) {
+        items[j] = items[j - 1];
         --j;
       }
-      rows[j] = moving;
+      items[j] = moving;
     }
   }
   if (n <= kRun) return;
 
-  std::vector<TListRow> buffer(n);
-  std::vector<TListRow>* from = &rows;
-  std::vector<TListRow>* to = &buffer;
+  std::vector<T> buffer(n);
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &buffer;
   for (std::size_t width = kRun; width < n; width *= 2) {
     for (std::size_t left = 0; left < n; left += 2 * width) {
       const std::size_t middle = std::min(left + width, n);
@@ -103,8 +103,15 @@ void StableMergeSort(std::vector<TListRow>& rows, Compare compare) {
     }
     std::swap(from, to);
   }
-  if (from != &rows) rows.swap(buffer);
+  if (from != &items) items.swap(buffer);
 }
+
+// A row's key kept beside its position while sorting, so that comparisons do not reach back
+// through the entry list.
+struct TKeyedRow {
+  TSortKey Key;
+  uint32_t Row = 0;
+};
 
 }  // namespace
 
@@ -126,30 +133,27 @@ TSortMark TListSortState::Mark(int column) const {
 }
 
 int zip_ListViewCompare(const TFolderList& list, const TListRow& a, const TListRow& b, const TListSortState& state) {
-  const bool parentA = a.Kind == TRowKind::Parent;
-  const bool parentB = b.Kind == TRowKind::Parent;
-  if (parentA || parentB) return parentA == parentB ? 0 : (parentA ? -1 : 1);
-
-  const int direction = state.SortDirection();
-  if (direction == 0) return 0;
-  const int result = direction * CompareColumn(list, a, b, state.FColumnToSort);
-  if (result != 0) {
-    const bool folderA = IsFolderRow(a);
-    if (folderA != IsFolderRow(b)) return folderA ? -1 : 1;
-  }
-  return result;
+  const int column = state.FColumnToSort;
+  return CompareSortKeys(SortKeyOf(list, a, column), SortKeyOf(list, b, column), column, state.SortDirection());
 }
 
 void SortFolderList(TFolderList& list, const TListSortState& state) {
-  if (state.SortDirection() == 0) {
+  std::vector<TListRow>& rows = list.FRows;
+  const int direction = state.SortDirection();
+  if (direction == 0) {
     // Every pair of rows with cells compares equal: only ".." moves, to the front.
-    std::stable_partition(list.FRows.begin(), list.FRows.end(),
-                          [](const TListRow& row) { return row.Kind == TRowKind::Parent; });
+    std::stable_partition(rows.begin(), rows.end(), [](const TListRow& row) { return row.Kind == TRowKind::Parent; });
     return;
   }
-  StableMergeSort(list.FRows, [&](const TListRow& a, const TListRow& b) {
-    return zip_ListViewCompare(list, a, b, state);
+  const int column = state.FColumnToSort;
+  std::vector<TKeyedRow> keyed(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) keyed[i] = {SortKeyOf(list, rows[i], column), static_cast<uint32_t>(i)};
+  StableMergeSort(keyed, [&](const TKeyedRow& a, const TKeyedRow& b) {
+    return CompareSortKeys(a.Key, b.Key, column, direction);
   });
+  std::vector<TListRow> sorted(rows.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) sorted[i] = rows[keyed[i].Row];
+  rows.swap(sorted);
 }
 
 }  // namespace velmor::browser

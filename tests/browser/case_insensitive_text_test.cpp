@@ -29,6 +29,13 @@ TEST(CaseInsensitiveText, ComparesLettersOfSeveralScriptsWithoutCase) {
       {"\xEA\xB0\x80", "\xEB\x82\x98", -1},                   // 가 before 나
       {"z", "\xEA\xB0\x80", -1},                              // ASCII before Hangul
       {"\xFF", "\xEA\xB0\x80", 1},                            // a malformed byte after every character
+      // Long shared beginnings, and a difference inside a multi-byte character after them.
+      {"Source_File_000123.cpp", "source_file_000124.CPP", -1},
+      {"Source_File_000123.cpp", "Source_File_000123.cpp", 0},
+      {"common_prefix_\xC3\x89", "common_prefix_\xC3\xA9", 0},   // É / é
+      {"common_prefix_\xC3\x89", "common_prefix_\xC3\x8A", -1},  // É / Ê
+      {"common_prefix_\xC3", "common_prefix_\xC3\xA9", 1},        // cut-off character is malformed
+      {"\xD0\x90\xD0\x91\xD0\x92\xD0\x93x", "\xD0\x90\xD0\x91\xD0\x92\xD0\xB3X", 0},  // АБВГx / АБВгX
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareIgnoringCase(c.a, c.b), c.expected) << c.a << " vs " << c.b;

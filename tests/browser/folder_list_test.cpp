@@ -47,6 +47,20 @@ TEST(FolderList, RootAndSubFolderOfASmallTree) {
   EXPECT_EQ(inDocs.Row(1).Data, fx.IndexOf("docs/b.txt"));
 }
 
+TEST(FolderList, RefillingReplacesEveryRow) {
+  const EntryFixture fx({File("a.txt"), File("docs/b.txt"), File("docs/img/c.png")});
+  const TFolderTree tree = BuildFolderTree("x.zip", fx.Entries());
+  TFolderList list;
+  FillFolderList(list, fx.Entries(), tree, tree.Node(kRootNode).Children.at(0));
+  ASSERT_EQ(list.RowCount(), 3u);
+  FillFolderList(list, fx.Entries(), tree, kRootNode);
+  EXPECT_THAT(Describe(list), ElementsAre("a.txt F a.txt", "docs I -"));
+
+  const EntryFixture other({File("z")});
+  FillFolderList(list, other.Entries(), "", false);
+  EXPECT_THAT(Describe(list), ElementsAre("z F z"));
+}
+
 TEST(FolderList, RowsOfAFolder) {
   struct Case {
     const char* name;

@@ -146,6 +146,21 @@ TEST(ListSort, EachCellColumnComparesItsValue) {
   }
 }
 
+TEST(ListSort, AFileWithoutCrcEqualsAFolderInTheCrcColumn) {
+  // Both CRC cells are empty, so they compare equal and keep their order; the file with a CRC
+  // comes after both.
+  test::EntrySpec withCrc = File("c", 1);
+  withCrc.HasCrc = true;
+  withCrc.Crc = 5;
+  const EntryFixture fx({File("a", 1), File("b/x"), withCrc});
+  TFolderList list = FillFolderList(fx.Entries(), "", false);
+  TListSortState state;
+  state.ColumnClick(6);
+  EXPECT_EQ(zip_ListViewCompare(list, list.Row(0), list.Row(1), state), 0);
+  SortFolderList(list, state);
+  EXPECT_THAT(Captions(list), ElementsAre("a", "b", "c"));
+}
+
 TEST(ListSort, FolderColumnComparesTheFolderPartOfTheFullPath) {
   // Within one folder the folder part differs only when a leading "/" was dropped from a path.
   const EntryFixture fx({File("/x/b"), File("x/a")});
