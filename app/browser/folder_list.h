@@ -72,7 +72,8 @@ class TFolderList {
 
 // Fills the list of the folder with path nodePath ("docs/img/", empty for the root) from the
 // whole entry list, in the session's order: the ".." row first when withParentRow, then for
-// each entry inside the folder either its own row (an entry directly in it) or an implicit
+// each entry inside the folder (its path, less one leading "/", is longer than the folder path
+// and begins with it, case-sensitive) either its own row (an entry directly in it) or an implicit
 // folder row for its first path component, unless the last row already carries that caption
 // (compared without regard to case). Entries of one sub-folder are adjacent in the sorted
 // list, so comparing with the last row is enough. The rows are not sorted here.

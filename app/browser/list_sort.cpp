@@ -22,10 +22,17 @@ int ThreeWay(const T& a, const T& b) {
 // CRC plus 1, the empty cell 0) use Number; the name and the folder cell use Text. Empty cells
 // of folder rows count as 0 or as the empty text.
 struct TSortKey {
-  std::string_view Text;
   int64_t Number = 0;
+  const char* TextData = nullptr;  // the text as pointer and length: a key stays 24 bytes
+  uint32_t TextLength = 0;
   bool Parent = false;
   bool Folder = false;  // its ratio cell is empty
+
+  std::string_view Text() const { return {TextData, TextLength}; }
+  void SetText(std::string_view text) {
+    TextData = text.data();
+    TextLength = static_cast<uint32_t>(text.size());
+  }
 };
 
 bool ComparesText(int column) { return column == 0 || column == 5; }
@@ -36,7 +43,7 @@ TSortKey SortKeyOf(const TFolderList& list, const TListRow& row, int column) {
   key.Folder = row.Kind == TRowKind::ImplicitFolder || row.Kind == TRowKind::DirectoryEntry;
   if (key.Parent) return key;
   if (column == 0) {
-    key.Text = list.CaptionOf(row);
+    key.SetText(list.CaptionOf(row));
     return key;
   }
   if (row.Kind != TRowKind::File) return key;
@@ -48,7 +55,7 @@ TSortKey SortKeyOf(const TFolderList& list, const TListRow& row, int column) {
     case 2: key.Number = packed; break;
     case 3: key.Number = RatioPercent(size, packed); break;
     case 4: key.Number = item.Encrypted ? 2 : 1; break;
-    case 5: key.Text = FolderPartOf(item.PackedName); break;
+    case 5: key.SetText(FolderPartOf(item.PackedName)); break;
     case 6: key.Number = item.HasCRC ? static_cast<int64_t>(item.CRC) + 1 : 0; break;
     default: break;
   }
@@ -59,7 +66,7 @@ TSortKey SortKeyOf(const TFolderList& list, const TListRow& row, int column) {
 int CompareSortKeys(const TSortKey& a, const TSortKey& b, int column, int direction) {
   if (a.Parent || b.Parent) return a.Parent == b.Parent ? 0 : (a.Parent ? -1 : 1);
   if (direction == 0) return 0;
-  const int cells = ComparesText(column) ? CompareIgnoringCase(a.Text, b.Text) : ThreeWay(a.Number, b.Number);
+  const int cells = ComparesText(column) ? CompareIgnoringCase(a.Text(), b.Text()) : ThreeWay(a.Number, b.Number);
   const int result = direction * cells;
   if (result != 0 && a.Folder != b.Folder) return a.Folder ? -1 : 1;
   return result;
@@ -151,9 +158,25 @@ void SortFolderList(TFolderList& list, const TListSortState& state) {
   StableMergeSort(keyed, [&](const TKeyedRow& a, const TKeyedRow& b) {
     return CompareSortKeys(a.Key, b.Key, column, direction);
   });
-  std::vector<TListRow> sorted(rows.size());
-  for (std::size_t i = 0; i < keyed.size(); ++i) sorted[i] = rows[keyed[i].Row];
-  rows.swap(sorted);
+
+  // Put the rows in the sorted order in place, one cycle of the permutation at a time:
+  // position j receives the row that was at keyed[j].Row.
+  constexpr uint32_t kPlaced = UINT32_MAX;
+  for (std::size_t start = 0; start < keyed.size(); ++start) {
+    if (keyed[start].Row == kPlaced) continue;
+    const TListRow first = rows[start];
+    std::size_t j = start;
+    while (true) {
+      const uint32_t from = keyed[j].Row;
+      keyed[j].Row = kPlaced;
+      if (from == start) {
+        rows[j] = first;
+        break;
+      }
+      rows[j] = rows[from];
+      j = from;
+    }
+  }
 }
 
 }  // namespace velmor::browser
