@@ -41,11 +41,12 @@ std::string ConvertWith(IconvHandle& handle, std::string_view bytes) {
     char* outPtr = chunk;
     size_t outLeft = sizeof(chunk);
     const size_t rc = iconv(handle.get(), &in, &inLeft, &outPtr, &outLeft);
+    const int error = errno;
     out.append(chunk, static_cast<size_t>(outPtr - chunk));
-    if (rc != static_cast<size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
+    if (rc != static_cast<size_t>(-1) || error == E2BIG) continue;
     // EILSEQ or EINVAL (a sequence cut at the end): replace one byte and resynchronise.
     out.append(kReplacement);
+    if (inLeft == 0) break;
     ++in;
     --inLeft;
     iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);

@@ -1,0 +1,155 @@
+#include "egg_fixture_builders.h"
+
+#include <zlib.h>
+
+namespace velmor::test {
+
+namespace {
+
+void PutU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
+void PutU16(std::string& out, uint16_t v) {
+  for (int i = 0; i < 2; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+void PutU64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+uint32_t CrcOf(const std::string& s) {
+  return static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(s.data()), s.size()));
+}
+
+constexpr uint32_t kEnd = 0x08E28222;
+
+// A field with the one-byte flags and u16 size prefix.
+void PutField(std::string& out, uint32_t sig, uint8_t flags, const std::string& body) {
+  PutU32(out, sig);
+  PutU8(out, flags);
+  PutU16(out, static_cast<uint16_t>(body.size()));
+  out += body;
+}
+
+void PutEggHeader(std::string& out, uint32_t id, const std::string& fields) {
+  PutU32(out, 0x41474745);
+  PutU16(out, 0x0100);
+  PutU32(out, id);
+  PutU32(out, 0);
+  out += fields;
+  PutU32(out, kEnd);
+}
+
+}  // namespace
+
+std::string EggFixture::Build() const {
+  std::string out;
+  std::string headerFields;
+  if (solid) PutField(headerFields, 0x24E5A060, 0, "");
+  PutEggHeader(out, headerId, headerFields);
+  uint32_t id = 0;
+  for (const EggFixtureFile& f : files) {
+    uint64_t size = 0;
+    for (const auto& b : f.blocks) size += b.size();
+    PutU32(out, 0x0A8590E3);
+    PutU32(out, id++);
+    PutU64(out, size);
+    std::string name;
+    if (f.locale) PutU16(name, *f.locale);
+    name += f.name;
+    PutField(out, 0x0A8591AC, f.locale ? 0x08 : 0x00, name);
+    if (!f.comment.empty()) PutField(out, 0x04C63672, 0, f.comment);
+    std::string info;
+    PutU64(info, f.fileTime);
+    PutU8(info, f.attributes);
+    PutField(out, 0x2C86950B, 0, info);
+    if (f.posixMode) {
+      std::string posix;
+      PutU32(posix, *f.posixMode);
+      PutU32(posix, 1000);
+      PutU32(posix, 1000);
+      PutU64(posix, 1700000000);
+      PutField(out, 0x1EE922E5, 0, posix);
+    }
+    PutU32(out, kEnd);
+    bool first = true;
+    for (const auto& b : f.blocks) {
+      PutU32(out, 0x02B50C13);
+      PutU8(out, 0);  // stored
+      PutU8(out, 0);
+      PutU32(out, static_cast<uint32_t>(b.size()));
+      PutU32(out, static_cast<uint32_t>(b.size()));
+      PutU32(out, first && f.crcOverride ? *f.crcOverride : CrcOf(b));
+      PutU32(out, kEnd);
+      out += b;
+      first = false;
+    }
+  }
+  if (!archiveComment.empty()) PutField(out, 0x04C63672, 0, archiveComment);
+  PutU32(out, kEnd);
+  return out;
+}
+
+std::vector<std::string> SplitEggArchive(const std::string& archive, const std::vector<size_t>& cuts,
+                                         const std::vector<uint32_t>& volumeIds) {
+  constexpr size_t kPlainHeader = 18;  // signature, version, ID, reserved, End
+  const std::string body = archive.substr(kPlainHeader);
+  std::vector<std::string> volumes;
+  size_t start = 0;
+  for (size_t v = 0; v < volumeIds.size(); ++v) {
+    const size_t end = v < cuts.size() ? cuts[v] : body.size();
+    std::string split;
+    PutU32(split, v == 0 ? 0 : volumeIds[v - 1]);
+    PutU32(split, v + 1 < volumeIds.size() ? volumeIds[v + 1] : 0);
+    std::string fields;
+    PutField(fields, 0x24F5A262, 0, split);
+    std::string volume;
+    PutEggHeader(volume, volumeIds[v], fields);
+    volume += body.substr(start, end - start);
+    volumes.push_back(volume);
+    start = end;
+  }
+  return volumes;
+}
+
+std::string AlzFixture::Build() const {
+  std::string out = "ALZ\x01";
+  PutU16(out, 10);
+  PutU16(out, 0);
+  for (const AlzFixtureFile& f : files) {
+    out += "BLZ\x01";
+    PutU16(out, static_cast<uint16_t>(f.name.size()));
+    PutU8(out, f.attributes);
+    PutU32(out, 0x5C5325BD);  // 2026-02-19 04:45:58
+    const bool hasData = !f.data.empty();
+    PutU8(out, hasData ? 0x40 : 0x00);
+    PutU8(out, 0);
+    if (hasData) {
+      PutU8(out, 0);  // stored
+      PutU8(out, 0);
+      PutU32(out, f.crcOverride ? *f.crcOverride : CrcOf(f.data));
+      PutU32(out, static_cast<uint32_t>(f.data.size()));
+      PutU32(out, static_cast<uint32_t>(f.data.size()));
+    }
+    out += f.name;
+    out += f.data;
+  }
+  uint32_t commentSize = 0;
+  if (!comments.empty()) {
+    std::string section = "ELZ\x01";
+    for (const auto& [index, text] : comments) {
+      PutU32(section, index);
+      PutU16(section, static_cast<uint16_t>(text.size()));
+      section += text;
+    }
+    commentSize = static_cast<uint32_t>(section.size());
+    out += section;
+  }
+  out += "CLZ\x01";
+  PutU32(out, commentSize);
+  PutU32(out, 0);
+  out += "CLZ\x02";
+  return out;
+}
+
+}  // namespace velmor::test

@@ -1,0 +1,50 @@
+#pragma once
+// Builders of small EGG and ALZ archives in memory, for cases the stored samples do not
+// cover (hostile names, locales, comments, several blocks, split sets). Data is stored
+// uncompressed; sizes and CRCs are computed, or overridden to make damaged archives.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmor::test {
+
+struct EggFixtureFile {
+  std::string name;                  // raw name bytes
+  std::optional<uint16_t> locale;    // written with the "locale follows" flag
+  std::vector<std::string> blocks;   // stored blocks; none for a folder
+  uint8_t attributes = 0;            // EGG attribute byte (0x80 folder, 0x01 read-only)
+  uint64_t fileTime = 133000000000000000ULL;
+  std::optional<uint32_t> posixMode;
+  std::string comment;
+  std::optional<uint32_t> crcOverride;  // written instead of the first block's real CRC
+};
+
+struct EggFixture {
+  uint32_t headerId = 0x11223344;
+  bool solid = false;
+  std::vector<EggFixtureFile> files;
+  std::string archiveComment;
+  std::string Build() const;
+};
+
+// Splits a single-volume EGG archive (without header fields of its own) into volumes that
+// chain by header ID; cuts are offsets into the data after the header.
+std::vector<std::string> SplitEggArchive(const std::string& archive, const std::vector<size_t>& cuts,
+                                         const std::vector<uint32_t>& volumeIds);
+
+struct AlzFixtureFile {
+  std::string name;  // raw name bytes
+  std::string data;  // stored
+  uint8_t attributes = 0x20;
+  std::optional<uint32_t> crcOverride;
+};
+
+struct AlzFixture {
+  std::vector<AlzFixtureFile> files;
+  // {entry index or 0xFFFFFFFF, raw text}
+  std::vector<std::pair<uint32_t, std::string>> comments;
+  std::string Build() const;
+};
+
+}  // namespace velmor::test
