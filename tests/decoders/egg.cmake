@@ -6,6 +6,9 @@ velmor_add_test(egg_decoder_tests
     ${CMAKE_CURRENT_LIST_DIR}/egg_listing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/egg_extract_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/egg_fixture_builders.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/egg_volume_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/egg_safety_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/egg_damage_test.cpp
   LIBS velmor_common ZLIB::ZLIB ${CMAKE_DL_LIBS})
 target_include_directories(egg_decoder_tests PRIVATE ${CMAKE_SOURCE_DIR}/decoders/egg)
 add_dependencies(egg_decoder_tests velmor_unegg32)

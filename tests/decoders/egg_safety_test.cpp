@@ -1,0 +1,179 @@
+// Hostile names, symbolic links on the way, atomic replacement, and format features the
+// stored samples lack (locales, comments, several blocks, solid archives), on archives
+// built by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "egg_fixture_builders.h"
+#include "egg_library.h"
+#include "support/test_support.h"
+
+namespace velmor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+EggFixtureFile EggFile(const std::string& name, std::vector<std::string> blocks) {
+  EggFixtureFile f;
+  f.name = name;
+  f.blocks = std::move(blocks);
+  return f;
+}
+
+AlzFixtureFile AlzFile(const std::string& name, const std::string& data) {
+  AlzFixtureFile f;
+  f.name = name;
+  f.data = data;
+  return f;
+}
+
+fs::path WriteArchive(const std::string& bytes, const std::string& name) {
+  const fs::path path = MakeTempDir("archive") / name;
+  WriteFile(path, bytes);
+  return path;
+}
+
+struct ExtractRun {
+  uint32_t answer = 0;
+  std::vector<int32_t> results;  // per finished entry
+};
+
+// Extracts everything to dest with output paths formed as the adapter forms them.
+ExtractRun ExtractTo(const fs::path& archive, const fs::path& dest) {
+  EggHandle handle;
+  ExtractRun run;
+  EXPECT_EQ(handle.Open(archive), 1u);
+  handle.ExtractAllTo(dest);
+  run.answer = handle.Extract();
+  for (const auto& e : handle.events) {
+    if (e.message == EGG_EVENT_ENTRY_FINISH) run.results.push_back(e.result);
+  }
+  return run;
+}
+
+TEST(EggSafety, EntriesThatLeaveTheDestinationAreRefused) {
+  for (const std::string hostile : {"../escaped.txt", "/tmp/absolute.txt", "a/../../escaped.txt"}) {
+    SCOPED_TRACE(hostile);
+    EggFixture egg;
+    egg.files = {EggFile(hostile, {"evil"}), EggFile("fine.txt", {"good"})};
+    AlzFixture alz;
+    alz.files = {AlzFile(hostile, "evil"), AlzFile("fine.txt", "good")};
+    for (const auto& [bytes, file] : {std::pair{egg.Build(), "h.egg"}, std::pair{alz.Build(), "h.alz"}}) {
+      const fs::path outer = MakeTempDir();
+      const fs::path dest = outer / "dest";
+      const ExtractRun run = ExtractTo(WriteArchive(bytes, file), dest);
+      EXPECT_EQ(run.answer, static_cast<uint32_t>(EGG_RESULT_FILE));
+      EXPECT_EQ(run.results, (std::vector<int32_t>{EGG_RESULT_FILE, 1}));
+      EXPECT_FALSE(fs::exists(outer / "escaped.txt"));
+      EXPECT_EQ(ReadFile(dest / "fine.txt"), "good");
+    }
+  }
+}
+
+TEST(EggSafety, SymbolicLinkOnTheWayIsNotFollowed) {
+  const fs::path outside = MakeTempDir("outside");
+  const fs::path dest = MakeTempDir("dest");
+  fs::create_directory_symlink(outside, dest / "link");
+  EggFixture egg;
+  egg.files = {EggFile("link/planted.txt", {"evil"})};
+  const ExtractRun run = ExtractTo(WriteArchive(egg.Build(), "l.egg"), dest);
+  EXPECT_EQ(run.results, (std::vector<int32_t>{EGG_RESULT_FILE}));
+  EXPECT_FALSE(fs::exists(outside / "planted.txt"));
+}
+
+// A damaged entry never replaces an existing file, and leaves no temporary file.
+TEST(EggSafety, FailedEntryLeavesExistingFileUntouched) {
+  const fs::path dest = MakeTempDir();
+  WriteFile(dest / "kept.txt", "old content");
+  EggFixture egg;
+  egg.files = {EggFile("kept.txt", {"new content"})};
+  egg.files[0].crcOverride = 0x12345678;
+  const ExtractRun run = ExtractTo(WriteArchive(egg.Build(), "c.egg"), dest);
+  EXPECT_EQ(run.results, (std::vector<int32_t>{EGG_RESULT_FORMAT}));
+  EXPECT_EQ(ReadFile(dest / "kept.txt"), "old content");
+  EXPECT_TRUE(LeftoverPartFiles(dest).empty());
+
+  AlzFixture alz;
+  alz.files = {AlzFile("kept.txt", "new content")};
+  alz.files[0].crcOverride = 0x12345678;
+  EXPECT_EQ(ExtractTo(WriteArchive(alz.Build(), "c.alz"), dest).results, (std::vector<int32_t>{EGG_RESULT_FORMAT}));
+  EXPECT_EQ(ReadFile(dest / "kept.txt"), "old content");
+}
+
+TEST(EggSafety, SuccessfulEntryReplacesExistingFile) {
+  const fs::path dest = MakeTempDir();
+  WriteFile(dest / "kept.txt", "old content");
+  EggFixture egg;
+  egg.files = {EggFile("kept.txt", {"new"})};
+  EXPECT_EQ(ExtractTo(WriteArchive(egg.Build(), "r.egg"), dest).answer, 1u);
+  EXPECT_EQ(ReadFile(dest / "kept.txt"), "new");
+}
+
+TEST(EggFeatures, NamesCommentsAndBlocks) {
+  const std::string cp949Hangul = "\xC7\xD1\xB1\xDB.txt";  // "한글.txt" in CP949
+  EggFixture egg;
+  egg.files = {EggFile(cp949Hangul, {"a"}), EggFile("docs\\", {}),
+               EggFile("docs\\multi.bin", {std::string(70000, 'x'), "tail", std::string(5, '\0')}),
+               EggFile("script.sh", {"#!/bin/sh\n"})};
+  egg.files[0].locale = 949;
+  egg.files[0].comment = "per-file note";
+  egg.files[1].attributes = 0x80;
+  egg.files[3].posixMode = 0100755;
+  egg.archiveComment = "archive note";
+  EggHandle handle;
+  ASSERT_EQ(handle.Open(WriteArchive(egg.Build(), "f.egg")), 1u);
+  const auto entries = handle.List();
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].name, "한글.txt");
+  EXPECT_EQ(entries[0].comment, "per-file note");
+  EXPECT_EQ(entries[1].name, "docs");
+  EXPECT_EQ(entries[1].attribute & 0x10, 0x10u);
+  EXPECT_EQ(entries[2].name, "docs/multi.bin");
+  const std::string whole = std::string(70000, 'x') + "tail" + std::string(5, '\0');
+  EXPECT_EQ(entries[2].crc, Crc32(whole)) << "CRC of all blocks together";
+  EXPECT_EQ(entries[2].unpackedSize, whole.size());
+
+  const fs::path dest = MakeTempDir();
+  handle.ExtractAllTo(dest);
+  ASSERT_EQ(handle.Extract(), 1u);
+  EXPECT_EQ(ReadFile(dest / "한글.txt"), "a");
+  EXPECT_EQ(ReadFile(dest / "docs/multi.bin"), whole);
+  EXPECT_NE(fs::status(dest / "script.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST(AlzFeatures, Cp949NamesBackslashesAndComments) {
+  AlzFixture alz;
+  alz.files = {AlzFile("dir\\\xC7\xD1\xB1\xDB.txt", "hangul"), AlzFile("plain.txt", "plain")};
+  alz.comments = {{1, "\xC3\xB7\xBA\xCE"}, {0xFFFFFFFF, "whole archive"}};  // "첨부" in CP949
+  EggHandle handle;
+  ASSERT_EQ(handle.Open(WriteArchive(alz.Build(), "c.alz")), 1u);
+  const auto entries = handle.List();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "dir/한글.txt");
+  EXPECT_EQ(entries[0].comment, "");
+  EXPECT_EQ(entries[1].comment, "첨부");
+}
+
+TEST(EggFeatures, SolidArchivesAreListedButReportedUnsupported) {
+  EggFixture egg;
+  egg.solid = true;
+  egg.files = {EggFile("a.txt", {"a"})};
+  const fs::path archive = WriteArchive(egg.Build(), "s.egg");
+  const ExtractRun run = ExtractTo(archive, MakeTempDir());
+  EXPECT_EQ(run.results, (std::vector<int32_t>{EGG_RESULT_ALGORITHM}));
+}
+
+TEST(EggFeatures, EmptyArchiveOpensWithNoEntries) {
+  EggHandle egg, alz;
+  ASSERT_EQ(egg.Open(WriteArchive(EggFixture{}.Build(), "e.egg")), 1u);
+  EXPECT_TRUE(egg.List().empty());
+  ASSERT_EQ(alz.Open(WriteArchive(AlzFixture{}.Build(), "e.alz")), 1u);
+  EXPECT_TRUE(alz.List().empty());
+  EXPECT_EQ(egg.Extract(), 1u);
+}
+
+}  // namespace
+}  // namespace velmor::test
