@@ -40,8 +40,7 @@ int ReadCatalog(ByteSource& source, Catalog* catalog) {
   uint64_t offset = kInfoHeaderSize;
   size_t firstPendingMember = 0;  // first entry not yet given a group
   std::array<uint8_t, kEntryHeaderSize> raw{};
-  std::array<uint8_t, 255> name{};
-  std::array<uint8_t, 255> comment{};
+  std::array<uint8_t, 2 * 255> texts{};  // the name, then the comment
 
   while (offset < source.Size()) {
     if (catalog->entries.size() >= kMaxEntries) return E_TOO_MANY_FILES;
@@ -50,13 +49,12 @@ int ReadCatalog(ByteSource& source, Catalog* catalog) {
     const EntryHeader header = ParseEntryHeader(raw);
     offset += kEntryHeaderSize;
 
-    const std::span<uint8_t> nameBytes(name.data(), header.nameLength);
-    const std::span<uint8_t> commentBytes(comment.data(), header.commentLength);
-    if (!Fits(source, offset, uint64_t{header.nameLength} + header.commentLength)) return E_BAD_ARCHIVE;
-    if (!source.ReadAt(offset, nameBytes) || !source.ReadAt(offset + nameBytes.size(), commentBytes)) {
-      return E_EREAD;
-    }
-    offset += nameBytes.size() + commentBytes.size();
+    const size_t textLength = size_t{header.nameLength} + header.commentLength;
+    if (!Fits(source, offset, textLength)) return E_BAD_ARCHIVE;
+    if (!source.ReadAt(offset, std::span<uint8_t>(texts.data(), textLength))) return E_EREAD;
+    const std::span<const uint8_t> nameBytes(texts.data(), header.nameLength);
+    const std::span<const uint8_t> commentBytes(texts.data() + header.nameLength, header.commentLength);
+    offset += textLength;
     if (ComputeHeaderCrc(raw, nameBytes, commentBytes) != header.headerCrc) return E_BAD_ARCHIVE;
 
     CatalogEntry entry;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lzx_test_archive.h"
+#include "lzx_test_encoder.h"
 #include "lzx_test_plugin.h"
 
 namespace velmor::test::lzx {
@@ -206,6 +207,51 @@ TEST(LzxExtract, ArchiveNamesCannotLeaveTheDestination) {
   const auto files = FilesBelow(dest);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files.begin()->first, "fine/inside.txt");
+}
+
+// Blocks of new and reused codes, matches over the whole window, repeated offsets, and a
+// merged group whose member boundaries fall inside matches.
+TEST(LzxExtract, EveryBlockKindDecodesAcrossMergedMembers) {
+  std::vector<LzxBlock> blocks = {{2, {}}, {1, {}}, {2, {}}, {1, {}}};
+  uint64_t seed = 12345;
+  const auto next = [&seed](uint32_t range) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>((seed >> 33) % range);
+  };
+  size_t produced = 0;
+  uint32_t lastOffset = 0;
+  for (LzxBlock& block : blocks) {
+    for (int i = 0; i < 3000; ++i) {
+      LzxItem item;
+      if (produced < 4 || next(3) == 0) {
+        item.literal = static_cast<uint8_t>('a' + next(26));
+        ++produced;
+      } else {
+        item.repeatOffset = lastOffset != 0 && next(5) == 0;
+        item.offset = item.repeatOffset ? lastOffset : 1 + next(static_cast<uint32_t>(std::min<size_t>(produced, 65535)));
+        item.length = 3 + next(256);
+        lastOffset = item.offset;
+        produced += item.length;
+      }
+      block.items.push_back(item);
+    }
+  }
+  const std::string expanded = LzxTestEncoder::Expand(blocks);
+  const std::string packed = LzxTestEncoder::Encode(blocks);
+  ASSERT_GT(expanded.size(), 65536u * 4) << "the window wraps several times";
+  const std::string parts[] = {expanded.substr(0, 1000), expanded.substr(1000, 250000), expanded.substr(251000)};
+
+  const fs::path dir = MakeTempDir();
+  WriteFile(dir / "blocks.lzx",
+            BuildLzx({FixtureEntry("one", parts[0]).PackMode(2).StatedPacked(0).WithoutData(),
+                      FixtureEntry("two", parts[1]).PackMode(2).StatedPacked(0).WithoutData(),
+                      FixtureEntry("three", parts[2]).PackMode(2).PackedBytes(packed)}));
+  const fs::path dest = dir / "out";
+  for (const Outcome& o : ProcessAll(dir / "blocks.lzx", PK_EXTRACT, dest)) EXPECT_EQ(o.result, E_SUCCESS) << o.name;
+  for (size_t i = 0; i < 3; ++i) {
+    const char* names[] = {"one", "two", "three"};
+    EXPECT_TRUE(ReadFile(dest / names[i]) == parts[i]) << names[i];
+  }
 }
 
 int g_reported = 0;

@@ -24,6 +24,8 @@ struct FixtureEntry {
   FixtureEntry& StatedPacked(uint32_t value) { packed = value; return *this; }
   FixtureEntry& StatedUnpacked(uint32_t value) { unpacked = value; return *this; }
   FixtureEntry& WithoutData() { writeData = false; return *this; }
+  // Writes these bytes as the entry's packed data (and states their size) in place of data.
+  FixtureEntry& PackedBytes(std::string bytes) { packedData = std::move(bytes); return *this; }
 
   std::string name;               // stored bytes (Latin-1)
   std::string data;               // stored unpacked
@@ -35,6 +37,7 @@ struct FixtureEntry {
   std::optional<uint32_t> packed; // the packed size to state (default: data size)
   std::optional<uint32_t> unpacked;
   bool writeData = true;
+  std::optional<std::string> packedData;
 };
 
 inline void PutLe32(std::string* s, size_t at, uint32_t v) {
@@ -47,7 +50,8 @@ inline std::string BuildLzx(const std::vector<FixtureEntry>& entries) {
     std::string h(31, '\0');
     h[0] = static_cast<char>(e.protection);
     PutLe32(&h, 2, e.unpacked.value_or(static_cast<uint32_t>(e.data.size())));
-    PutLe32(&h, 6, e.packed.value_or(static_cast<uint32_t>(e.data.size())));
+    const std::string& stored = e.packedData ? *e.packedData : e.data;
+    PutLe32(&h, 6, e.packed.value_or(static_cast<uint32_t>(stored.size())));
     h[10] = 10;  // Amiga
     h[11] = static_cast<char>(e.packMode);
     h[14] = static_cast<char>(e.comment.size());
@@ -57,7 +61,7 @@ inline std::string BuildLzx(const std::vector<FixtureEntry>& entries) {
     h[30] = static_cast<char>(e.name.size());
     PutLe32(&h, 26, Crc32(h + e.name + e.comment));
     out += h + e.name + e.comment;
-    if (e.writeData) out += e.data;
+    if (e.writeData) out += stored;
   }
   return out;
 }
