@@ -36,8 +36,9 @@ uint32_t TrailerCommentSize(ByteSource& source) {
 Compression AlzCompression(uint8_t method) {
   switch (method) {
     case 0: return Compression::Store;
+    case 1: return Compression::AlzBzip2;
     case 2: return Compression::Deflate;
-    default: return Compression::Unsupported;  // 1 is ALZip's own bzip2 variant
+    default: return Compression::Unsupported;
   }
 }
 

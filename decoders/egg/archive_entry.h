@@ -10,7 +10,7 @@ namespace velmor::egg {
 
 enum class ArchiveKind { Alz, Egg };
 
-enum class Compression : uint8_t { Store, Deflate, Bzip2, Lzma, Unsupported };
+enum class Compression : uint8_t { Store, Deflate, Bzip2, Lzma, AlzBzip2, Unsupported };
 
 enum class Cipher : uint8_t { None, ZipCrypto, Aes128, Aes256, Unsupported };
 
@@ -45,7 +45,7 @@ struct ArchiveEntry {
   std::optional<uint32_t> posixMode;
   Encryption encryption;
   std::vector<DataBlock> blocks;
-  // Set when the data cannot be decoded by this library (solid EGG, AZO, LEA, ALZ bzip2...).
+  // Set when the data cannot be decoded by this library (solid EGG, AZO, LEA...).
   bool unsupported = false;
 };
 

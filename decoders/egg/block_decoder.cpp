@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "alz_bzip2.h"
 #include "decode_error.h"
 
 namespace velmor::egg {
@@ -16,9 +17,10 @@ namespace velmor::egg {
 namespace {
 
 // Counts what a decoder produces and refuses more than the block declares.
-class BoundedOutput {
+class BoundedOutput final : public OutputSink {
  public:
   BoundedOutput(OutputSink& sink, uint64_t limit) : sink_(sink), limit_(limit) {}
+  void Write(std::span<const uint8_t> data) override { Write(data.data(), data.size()); }
   void Write(const uint8_t* data, size_t length) {
     if (length == 0) return;
     if (length > limit_ - produced_) ThrowDamaged("data longer than its recorded size");
@@ -202,6 +204,9 @@ void DecodeBlock(Compression compression, PackedInput& input, uint64_t unpackedS
       break;
     case Compression::Lzma:
       UnLzma(input, out);
+      break;
+    case Compression::AlzBzip2:
+      DecodeAlzBzip2(input, out);
       break;
     case Compression::Unsupported:
       throw DecodeError(Outcome::Unsupported, "compression method not supported");

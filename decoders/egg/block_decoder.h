@@ -1,5 +1,5 @@
 #pragma once
-// Decompression of one data block (stored, raw deflate, bzip2, LZMA), streamed in bounded
+// Decompression of one data block (stored, raw deflate, bzip2, LZMA, ALZip's bzip2), streamed in bounded
 // chunks: memory use does not depend on the block's sizes.
 #include <cstdint>
 #include <span>

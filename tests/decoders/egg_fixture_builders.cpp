@@ -122,17 +122,18 @@ std::string AlzFixture::Build() const {
     PutU8(out, f.attributes);
     PutU32(out, 0x5C5325BD);  // 2026-02-19 04:45:58
     const bool hasData = !f.data.empty();
+    const std::string& stored = f.packed ? *f.packed : f.data;
     PutU8(out, hasData ? 0x40 : 0x00);
     PutU8(out, 0);
     if (hasData) {
-      PutU8(out, 0);  // stored
+      PutU8(out, f.method);
       PutU8(out, 0);
       PutU32(out, f.crcOverride ? *f.crcOverride : CrcOf(f.data));
-      PutU32(out, static_cast<uint32_t>(f.data.size()));
+      PutU32(out, static_cast<uint32_t>(stored.size()));
       PutU32(out, static_cast<uint32_t>(f.data.size()));
     }
     out += f.name;
-    out += f.data;
+    if (hasData) out += stored;
   }
   uint32_t commentSize = 0;
   if (!comments.empty()) {
@@ -150,6 +151,72 @@ std::string AlzFixture::Build() const {
   PutU32(out, 0);
   out += "CLZ\x02";
   return out;
+}
+
+namespace {
+
+class BitWriter {
+ public:
+  void Put(uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) PutBit(static_cast<int>((value >> i) & 1));
+  }
+  void PutBit(int bit) {
+    current_ = static_cast<uint8_t>((current_ << 1) | bit);
+    if (++filled_ == 8) {
+      bytes_.push_back(static_cast<char>(current_));
+      current_ = 0;
+      filled_ = 0;
+    }
+  }
+  std::string Finish() {
+    while (filled_ != 0) PutBit(0);
+    return bytes_;
+  }
+
+ private:
+  std::string bytes_;
+  uint8_t current_ = 0;
+  int filled_ = 0;
+};
+
+int BitAt(const std::string& s, size_t bit) {
+  return (static_cast<uint8_t>(s[bit / 8]) >> (7 - bit % 8)) & 1;
+}
+
+uint64_t BitsAt(const std::string& s, size_t bit, int count) {
+  uint64_t v = 0;
+  for (int i = 0; i < count; ++i) v = (v << 1) | static_cast<uint64_t>(BitAt(s, bit + static_cast<size_t>(i)));
+  return v;
+}
+
+constexpr uint64_t kBlockMagic = 0x314159265359ULL;
+constexpr uint64_t kEndMagic = 0x177245385090ULL;
+
+}  // namespace
+
+std::string AlzBzip2FromStandard(const std::string& bzip2, int* blockCount) {
+  const size_t totalBits = bzip2.size() * 8;
+  size_t at = 32;  // after "BZh9"
+  BitWriter out;
+  int blocks = 0;
+  while (at + 48 <= totalBits && BitsAt(bzip2, at, 48) == kBlockMagic) {
+    ++blocks;
+    const size_t dataStart = at + 48 + 32 + 1;  // magic, block CRC, randomisation bit
+    // Slide a 48-bit window to the next block or end magic.
+    size_t next = dataStart;
+    uint64_t window = next + 48 <= totalBits ? BitsAt(bzip2, next, 48) : 0;
+    constexpr uint64_t kMask = (1ULL << 48) - 1;
+    while (next + 48 <= totalBits && window != kBlockMagic && window != kEndMagic) {
+      ++next;
+      if (next + 48 <= totalBits) window = ((window << 1) | static_cast<uint64_t>(BitAt(bzip2, next + 47))) & kMask;
+    }
+    out.Put(0x444C5A01, 32);  // "DLZ\1"
+    for (size_t b = dataStart; b < next; ++b) out.PutBit(BitAt(bzip2, b));
+    at = next;
+  }
+  out.Put(0x444C5A02, 32);  // "DLZ\2"
+  if (blockCount != nullptr) *blockCount = blocks;
+  return out.Finish();
 }
 
 }  // namespace velmor::test

@@ -35,9 +35,11 @@ std::vector<std::string> SplitEggArchive(const std::string& archive, const std::
 
 struct AlzFixtureFile {
   std::string name;  // raw name bytes
-  std::string data;  // stored
+  std::string data;  // the entry's content
   uint8_t attributes = 0x20;
   std::optional<uint32_t> crcOverride;
+  uint8_t method = 0;                 // 0 stored, 1 ALZip bzip2, 2 deflate
+  std::optional<std::string> packed;  // the stored bytes when method is not 0
 };
 
 struct AlzFixture {
@@ -46,5 +48,10 @@ struct AlzFixture {
   std::vector<std::pair<uint32_t, std::string>> comments;
   std::string Build() const;
 };
+
+// Rewrites a standard bzip2 stream (libbz2's output) in ALZip's variant: no "BZh9", each
+// block's 48-bit magic, CRC and randomisation bit replaced by the 32 bits "DLZ\1", and the
+// end magic and combined CRC by "DLZ\2". Block boundaries are found by their magic numbers.
+std::string AlzBzip2FromStandard(const std::string& bzip2, int* blockCount = nullptr);
 
 }  // namespace velmor::test

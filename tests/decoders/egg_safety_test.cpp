@@ -1,6 +1,7 @@
 // Hostile names, symbolic links on the way, atomic replacement, and format features the
 // stored samples lack (locales, comments, several blocks, solid archives), on archives
 // built by the test.
+#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -155,6 +156,47 @@ TEST(AlzFeatures, Cp949NamesBackslashesAndComments) {
   EXPECT_EQ(entries[0].name, "dir/한글.txt");
   EXPECT_EQ(entries[0].comment, "");
   EXPECT_EQ(entries[1].comment, "첨부");
+}
+
+std::string Bzip2(const std::string& data) {
+  std::string compressed(data.size() + data.size() / 100 + 600, '\0');
+  unsigned size = static_cast<unsigned>(compressed.size());
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(compressed.data(), &size, const_cast<char*>(data.data()),
+                                     static_cast<unsigned>(data.size()), 9, 0, 0),
+            BZ_OK);
+  compressed.resize(size);
+  return compressed;
+}
+
+// ALZip's bzip2 variant (method 1), made here from libbz2's output; 2 MB of varied text
+// spans several 900k blocks and exercises runs, many symbols and block boundaries.
+TEST(AlzFeatures, AlzipBzip2VariantDecodes) {
+  std::string text;
+  for (int i = 0; text.size() < 2000000; ++i) {
+    text += "line " + std::to_string(i * 7919 % 100003) + (i % 5 == 0 ? std::string(40, 'z') : "") + "\n";
+  }
+  AlzFixture alz;
+  alz.files = {AlzFile("big.txt", text), AlzFile("small.txt", "small")};
+  int blocks = 0;
+  alz.files[0].method = 1;
+  alz.files[0].packed = AlzBzip2FromStandard(Bzip2(text), &blocks);
+  EXPECT_GE(blocks, 2);
+  alz.files[1].method = 1;
+  alz.files[1].packed = AlzBzip2FromStandard(Bzip2("small"));
+  const fs::path dest = MakeTempDir();
+  const ExtractRun run = ExtractTo(WriteArchive(alz.Build(), "bz.alz"), dest);
+  EXPECT_EQ(run.results, (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(ReadFile(dest / "big.txt"), text);
+  EXPECT_EQ(ReadFile(dest / "small.txt"), "small");
+
+  // One flipped bit inside the first block is caught, by the decoder or the CRC.
+  std::string damaged = *alz.files[0].packed;
+  damaged[damaged.size() / 3] = static_cast<char>(damaged[damaged.size() / 3] ^ 0x10);
+  alz.files[0].packed = damaged;
+  const fs::path dest2 = MakeTempDir();
+  EXPECT_EQ(ExtractTo(WriteArchive(alz.Build(), "bz2.alz"), dest2).results,
+            (std::vector<int32_t>{EGG_RESULT_FORMAT, 1}));
+  EXPECT_FALSE(fs::exists(dest2 / "big.txt"));
 }
 
 TEST(EggFeatures, SolidArchivesAreListedButReportedUnsupported) {
