@@ -43,7 +43,8 @@ class TFolderTree {
 
   const TArchiveTotals& Totals() const { return FTotals; }
 
-  // Adds a child at the end of parent's children and returns its index.
+  // Adds a child at the end of parent's children (parent must be a valid node) and returns
+  // its index.
   int32_t AddChild(int32_t parent, std::string_view text);
 
  private:
