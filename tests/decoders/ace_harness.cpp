@@ -148,6 +148,14 @@ int AceSession::Test(const std::filesystem::path& archive, const std::string& pa
   return Library::Get().test(archive.c_str(), &test);
 }
 
+int AceSession::ReadArchiveData(const std::filesystem::path& archive, const tACEArchiveDataStruc** record) {
+  Library::Get().init(&config_);
+  tACEReadArchiveDataStruc data{};
+  const int result = Library::Get().readArchiveData(archive.c_str(), &data);
+  *record = data.ArchiveData;
+  return result;
+}
+
 std::string FormatDosTime(uint32_t dos) {
   char text[32];
   std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", ((dos >> 25) & 0x7F) + 1980, (dos >> 21) & 0x0F,

@@ -40,6 +40,8 @@ class AceSession {
   int Extract(const std::filesystem::path& archive, const std::filesystem::path& destination,
               const std::string& names = "*", const std::string& password = "", bool excludePath = false);
   int Test(const std::filesystem::path& archive, const std::string& password = "");
+  // ACEReadArchiveData; *record is the library's record, or null.
+  int ReadArchiveData(const std::filesystem::path& archive, const tACEArchiveDataStruc** record);
 
   std::string archiveComment() const { return commentBuffer_; }
   int32_t commentState() const { return config_.GlobalData.Comment.State; }

@@ -3,6 +3,7 @@
 // (packed sizes summed, the CRC of the last part), names as stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -156,6 +157,36 @@ TEST(AceListing, CommentsReachTheCommentBuffer) {
     EXPECT_FALSE(text.empty());
     for (unsigned char ch : text) EXPECT_TRUE(ch >= 0x20 || ch == '\r' || ch == '\n' || ch == '\t') << int(ch);
   }
+}
+
+TEST(AceListing, ArchiveDataDescribesTheMainHeader) {
+  AceSession session;
+  const tACEArchiveDataStruc* record = nullptr;
+  ASSERT_EQ(session.ReadArchiveData(DataPath("samples/ace/v1/Patch.ace"), &record), 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Flags, 0x8002u);
+  EXPECT_EQ(record->VersionExtract, 10u);
+  EXPECT_EQ(record->VersionCreated, 20u);
+  EXPECT_EQ(record->HostCreated, 2u);
+  EXPECT_EQ(FormatDosTime(record->TimeCreated), "2001-01-13 22:31:20");
+  EXPECT_EQ(session.commentState(), ACE_COMMENT_OK);
+
+  const auto dir = MakeTempDir();
+  WriteFile(dir / "text.ace", "no archive here");
+  EXPECT_NE(session.ReadArchiveData(dir / "text.ace", &record), 0);
+  EXPECT_EQ(record, nullptr);
+}
+
+TEST(AceListing, VolumesAreAskedForAndAMissingOneIsAnError) {
+  AceSession whole;
+  ASSERT_EQ(whole.List(DataPath("samples/ace/v1/multivolume.ace")), 0);
+  EXPECT_EQ(std::count(whole.log.requests.begin(), whole.log.requests.end(), ACE_CALLBACK_REQUEST_CHANGEVOLUME), 2);
+
+  const auto dir = MakeTempDir();
+  WriteFile(dir / "multivolume.ace", ReadFile(DataPath("samples/ace/v1/multivolume.ace")));
+  AceSession alone;
+  EXPECT_NE(alone.List(dir / "multivolume.ace"), 0);
+  EXPECT_FALSE(alone.log.errors.empty());
 }
 
 TEST(AceListing, NonArchivesAndMissingFilesFailCleanly) {

@@ -13,7 +13,9 @@
 namespace {
 
 // Callbacks that accept everything and keep no state.
-int32_t Accept(void*) { return ACE_CALLBACK_RETURN_OK; }
+int32_t AcceptInfo(tACEInfoCallbackProcStruc*) { return ACE_CALLBACK_RETURN_OK; }
+int32_t AcceptError(tACEErrorCallbackProcStruc*) { return ACE_CALLBACK_RETURN_OK; }
+int32_t AcceptState(tACEStateCallbackProcStruc*) { return ACE_CALLBACK_RETURN_OK; }
 
 }  // namespace
 
@@ -23,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.GlobalData.MaxArchiveTestBytes = 0x1FFFF;
   config.GlobalData.Comment.Buf = comment;
   config.GlobalData.Comment.BufSize = sizeof comment;
-  config.GlobalData.InfoCallbackProc = reinterpret_cast<tACEInfoCallbackProc>(&Accept);
-  config.GlobalData.ErrorCallbackProc = reinterpret_cast<tACEErrorCallbackProc>(&Accept);
-  config.GlobalData.StateCallbackProc = reinterpret_cast<tACEStateCallbackProc>(&Accept);
+  config.GlobalData.InfoCallbackProc = &AcceptInfo;
+  config.GlobalData.ErrorCallbackProc = &AcceptError;
+  config.GlobalData.StateCallbackProc = &AcceptState;
   // No request callback: a password or volume question ends the operation.
   const velmor::ace::MemoryVolumeProvider volumes(std::span(data, size));
   const velmor::ace::NameSelection all(nullptr, nullptr);
