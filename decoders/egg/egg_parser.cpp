@@ -53,7 +53,10 @@ std::string ReadFieldText(ByteCursor& cursor, const FieldHeader& field, uint32_t
   if (parentId != nullptr && (field.flags & kNameHasParent)) *parentId = cursor.U32();
   if (cursor.Position() > field.end) ThrowDamaged("EGG text field too short");
   const uint64_t length = field.end - cursor.Position();
-  if (length > kMaxTextBytes) ThrowDamaged("EGG text field too long");
+  if (length > kMaxTextBytes) {
+    if (parentId != nullptr) ThrowDamaged("EGG name too long");
+    return {};  // an oversized comment is left out
+  }
   const std::string bytes = cursor.Bytes(static_cast<size_t>(length));
   // A stored locale of 0 means the system's code page; with UTF-8 as the default.
   return DecodeStoredText(bytes, codePage);
@@ -77,6 +80,10 @@ Compression EggCompression(uint8_t method) {
 }
 
 void ReadEncryption(ByteCursor& cursor, const FieldHeader& field, Encryption& enc) {
+  if (cursor.Position() >= field.end) {
+    enc.cipher = Cipher::Unsupported;
+    return;
+  }
   const uint8_t method = cursor.U8();
   const auto fieldLeft = [&] { return field.end - cursor.Position(); };
   switch (method) {
@@ -154,7 +161,10 @@ class EggWalker {
     const bool trailingSlash = NormalizeStoredPath(&storedName);
     if (hasParent) {
       const auto parent = namesById_.find(parentId);
-      if (parent != namesById_.end() && !storedName.empty()) storedName = parent->second + "/" + storedName;
+      if (parent != namesById_.end() && !storedName.empty()) {
+        if (parent->second.size() + storedName.size() >= kMaxTextBytes) ThrowDamaged("EGG path too long");
+        storedName = parent->second + "/" + storedName;
+      }
     }
     entry.name = storedName;
     namesById_[fileId] = entry.name;

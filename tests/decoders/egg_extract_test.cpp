@@ -24,6 +24,8 @@ struct ExtractCase {
   uint32_t expectedResult;  // per entry: 1, or 8 for the LEA-encrypted samples
 };
 
+void PrintTo(const ExtractCase& c, std::ostream* os) { *os << c.file; }
+
 class SampleExtraction : public ::testing::TestWithParam<ExtractCase> {};
 
 // Every entry of every sample extracts with its recorded CRC and size, in order, with one

@@ -56,8 +56,9 @@ std::string EggFixture::Build() const {
     PutU64(out, size);
     std::string name;
     if (f.locale) PutU16(name, *f.locale);
+    if (f.parentId) PutU32(name, *f.parentId);
     name += f.name;
-    PutField(out, 0x0A8591AC, f.locale ? 0x08 : 0x00, name);
+    PutField(out, 0x0A8591AC, static_cast<uint8_t>((f.locale ? 0x08 : 0x00) | (f.parentId ? 0x10 : 0x00)), name);
     if (!f.comment.empty()) PutField(out, 0x04C63672, 0, f.comment);
     std::string info;
     PutU64(info, f.fileTime);

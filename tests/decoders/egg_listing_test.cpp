@@ -31,6 +31,8 @@ struct ExpectedArchive {
   std::vector<ExpectedEntry> entries;
 };
 
+void PrintTo(const ExpectedArchive& a, std::ostream* os) { *os << a.file; }
+
 const std::vector<ExpectedArchive>& SampleListings() {
   static const std::vector<ExpectedArchive> listings = {
     {"eggdotnet_test.alz",

@@ -118,7 +118,8 @@ TEST(EggFeatures, NamesCommentsAndBlocks) {
   EggFixture egg;
   egg.files = {EggFile(cp949Hangul, {"a"}), EggFile("docs\\", {}),
                EggFile("docs\\multi.bin", {std::string(70000, 'x'), "tail", std::string(5, '\0')}),
-               EggFile("script.sh", {"#!/bin/sh\n"})};
+               EggFile("script.sh", {"#!/bin/sh\n"}), EggFile("child.txt", {"c"})};
+  egg.files[4].parentId = 1;  // "docs"
   egg.files[0].locale = 949;
   egg.files[0].comment = "per-file note";
   egg.files[1].attributes = 0x80;
@@ -127,7 +128,8 @@ TEST(EggFeatures, NamesCommentsAndBlocks) {
   EggHandle handle;
   ASSERT_EQ(handle.Open(WriteArchive(egg.Build(), "f.egg")), 1u);
   const auto entries = handle.List();
-  ASSERT_EQ(entries.size(), 4u);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[4].name, "docs/child.txt");
   EXPECT_EQ(entries[0].name, "한글.txt");
   EXPECT_EQ(entries[0].comment, "per-file note");
   EXPECT_EQ(entries[1].name, "docs");
