@@ -128,8 +128,9 @@ typedef struct tOpenArchiveData {
  *   UnpVer    the LZX version needed to extract (10 = 1.0)
  *   Method    the packing mode: 0 stored, 2 LZX compressed
  *   FileAttr  Windows attributes (UNLZX_ATTR_*), see LzxEntryNode.Attributes
- *   CmtBuf    optional buffer for the entry comment; CmtSize receives the comment's length
- *             (without the terminator), CmtState 0. */
+ *   CmtBuf    optional buffer for the entry comment (CmtBuf and CmtBufSize are kept); it
+ *             receives the comment, zero-terminated; CmtSize the comment's whole length
+ *             without the terminator; CmtState 0, or E_SMALL_BUF when the comment was cut. */
 typedef struct tHeaderData {
   char ArcName[260];
   char FileName[260];
