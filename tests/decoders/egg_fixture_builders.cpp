@@ -76,7 +76,7 @@ std::string EggFixture::Build() const {
     bool first = true;
     for (const auto& b : f.blocks) {
       PutU32(out, 0x02B50C13);
-      PutU8(out, 0);  // stored
+      PutU8(out, f.blockMethod);
       PutU8(out, 0);
       PutU32(out, static_cast<uint32_t>(b.size()));
       PutU32(out, static_cast<uint32_t>(b.size()));

@@ -13,7 +13,8 @@ struct EggFixtureFile {
   std::string name;                  // raw name bytes
   std::optional<uint16_t> locale;    // written with the "locale follows" flag
   std::optional<uint32_t> parentId;  // the name is relative to this earlier entry (IDs count from 0)
-  std::vector<std::string> blocks;   // stored blocks; none for a folder
+  std::vector<std::string> blocks;   // block data; none for a folder
+  uint8_t blockMethod = 0;           // written as every block's method (data left as given)
   uint8_t attributes = 0;            // EGG attribute byte (0x80 folder, 0x01 read-only)
   uint64_t fileTime = 133000000000000000ULL;
   std::optional<uint32_t> posixMode;

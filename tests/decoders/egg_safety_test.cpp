@@ -201,13 +201,32 @@ TEST(AlzFeatures, AlzipBzip2VariantDecodes) {
   EXPECT_FALSE(fs::exists(dest2 / "big.txt"));
 }
 
-TEST(EggFeatures, SolidArchivesAreListedButReportedUnsupported) {
-  EggFixture egg;
-  egg.solid = true;
-  egg.files = {EggFile("a.txt", {"a"})};
-  const fs::path archive = WriteArchive(egg.Build(), "s.egg");
-  const ExtractRun run = ExtractTo(archive, MakeTempDir());
-  EXPECT_EQ(run.results, (std::vector<int32_t>{EGG_RESULT_ALGORITHM}));
+// Solid EGG archives and AZO blocks (EGG), unknown methods (ALZ) are listed and reported
+// as unsupported, without a password question or a file.
+TEST(EggFeatures, UnsupportedMethodsAreListedAndReported) {
+  EggFixture solid;
+  solid.solid = true;
+  solid.files = {EggFile("a.txt", {"a"})};
+  EggFixture azo;
+  azo.files = {EggFile("azo.bin", {"not really AZO"}), EggFile("plain.txt", {"p"})};
+  azo.files[0].blockMethod = 3;
+  AlzFixture alz;
+  alz.files = {AlzFile("odd.bin", "data")};
+  alz.files[0].method = 7;
+  const struct {
+    std::string bytes;
+    const char* name;
+    std::vector<int32_t> results;
+  } cases[] = {{solid.Build(), "s.egg", {EGG_RESULT_ALGORITHM}},
+               {azo.Build(), "azo.egg", {EGG_RESULT_ALGORITHM, 1}},
+               {alz.Build(), "odd.alz", {EGG_RESULT_ALGORITHM}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dest = MakeTempDir();
+    const ExtractRun run = ExtractTo(WriteArchive(c.bytes, c.name), dest);
+    EXPECT_EQ(run.results, c.results);
+    EXPECT_TRUE(LeftoverPartFiles(dest).empty());
+  }
 }
 
 TEST(EggFeatures, EmptyArchiveOpensWithNoEntries) {
