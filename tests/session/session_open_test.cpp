@@ -80,7 +80,7 @@ TEST_F(SessionOpen, FindsTheFormatByContentWhenTheNameSaysNothing) {
 TEST_F(SessionOpen, VolumeSetsOpenFromTheirFirstVolume) {
   const auto src = MakeTempDir("src");
   std::string big;
-  for (int i = 0; i < 30000; ++i) big += std::to_string(i * 104729 % 1000003);
+  for (int64_t i = 0; i < 30000; ++i) big += std::to_string(i * 104729 % 1000003);
   MakeTree(src, {{"big.txt", big}});
   const auto out = MakeTempDir("out");
 
