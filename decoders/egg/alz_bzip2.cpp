@@ -87,11 +87,8 @@ class HuffmanTable {
 
 class AlzBzip2Decoder {
  public:
-  AlzBzip2Decoder(PackedInput& input, OutputSink& sink) : bits_(input), sink_(sink) {
-    block_.resize(kMaxBlock);
-    links_.resize(kMaxBlock);
-    output_.reserve(kChunkSize);
-  }
+  // The block buffers grow with the data, up to 900k entries each.
+  AlzBzip2Decoder(PackedInput& input, OutputSink& sink) : bits_(input), sink_(sink) { output_.reserve(kChunkSize); }
 
   void Run() {
     for (;;) {
@@ -161,6 +158,7 @@ class AlzBzip2Decoder {
     std::array<uint8_t, 256> mtf{};
     for (int i = 0; i < 256; ++i) mtf[i] = static_cast<uint8_t>(i);
     std::array<uint32_t, 256> counts{};
+    block_.clear();
     uint32_t size = 0;
     size_t groupIndex = 0;
     int groupLeft = 0;
@@ -179,7 +177,7 @@ class AlzBzip2Decoder {
       if (run == 0) return;
       if (run > kMaxBlock - size) ThrowDamaged("bzip2 block too large");
       const uint8_t value = byteOf[mtf[0]];
-      std::memset(&block_[size], value, run);
+      block_.insert(block_.end(), run, value);
       counts[value] += run;
       size += run;
       run = 0;
@@ -201,7 +199,8 @@ class AlzBzip2Decoder {
       std::memmove(&mtf[1], &mtf[0], static_cast<size_t>(index));
       mtf[0] = front;
       const uint8_t value = byteOf[front];
-      block_[size++] = value;
+      block_.push_back(value);
+      ++size;
       ++counts[value];
     }
     if (origin >= size) ThrowDamaged("bad bzip2 origin pointer");
@@ -213,6 +212,7 @@ class AlzBzip2Decoder {
       start[i] = sum;
       sum += counts[i];
     }
+    links_.resize(size);
     for (uint32_t i = 0; i < size; ++i) links_[start[block_[i]]++] = i;
     uint32_t position = links_[origin];
     UndoInitialRuns(size, position);
