@@ -13,6 +13,7 @@
 #include "engine/compression_archive.h"
 #include "engine/file_streams.h"
 #include "engine/format_registry.h"
+#include "engine/sevenzip_library.h"
 
 namespace {
 
