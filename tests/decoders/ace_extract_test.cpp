@@ -49,6 +49,9 @@ TEST(AceExtract, EverySampleEntryComesOutWithItsCrc) {
                                ExtractCase{"v1/ZGFX2.ace", ""}, ExtractCase{"v1/onefile.ace", ""},
                                ExtractCase{"v1/trps.ace", ""}, ExtractCase{"v1/zdir.ace", ""},
                                ExtractCase{"v1/multivolume.ace", ""},
+                               // The sample notes give "1234" here, but that yields garbage (unace's
+                               // own reference output is 15859 zero bytes); "pass" gives the stored CRC.
+                               ExtractCase{"v1/passwd.ace", "pass"},
                                ExtractCase{"v2/dir2.ace", ""}, ExtractCase{"v2/multivol2.ace", ""},
                                ExtractCase{"v2/passwd2.ace", "1234"}}) {
     SCOPED_TRACE(c.sample);
@@ -119,7 +122,7 @@ TEST(AceExtract, WrongPasswordFailsAndLeavesNothing) {
     SCOPED_TRACE(sample);
     const fs::path out = MakeTempDir("x");
     AceSession session;  // answers a password request with the wrong "quillbranchy"
-    EXPECT_NE(session.Extract(Sample(sample), out, "*", "wrong"), 0);
+    EXPECT_EQ(session.Extract(Sample(sample), out, "*", "wrong"), ACE_ERROR_CRC);
     EXPECT_GE(std::count(session.log.requests.begin(), session.log.requests.end(), ACE_CALLBACK_REQUEST_PASSWORD), 1);
     EXPECT_TRUE(FilesBelow(out).empty());
   }
