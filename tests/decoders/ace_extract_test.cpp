@@ -210,5 +210,47 @@ TEST(AceExtract, MutilatedArchivesNeverCrash) {
   }
 }
 
+TEST(AceExtract, ArchiveWithoutFilesListsAndExtractsNothing) {
+  const fs::path dir = MakeTempDir("e");
+  WriteFile(dir / "empty.ace", BuildStoredAce({}));
+  AceSession session;
+  EXPECT_EQ(session.List(dir / "empty.ace"), 0);
+  EXPECT_TRUE(session.log.listed.empty());
+  EXPECT_EQ(session.Extract(dir / "empty.ace", dir / "out"), 0);
+  EXPECT_TRUE(FilesBelow(dir / "out").empty());
+}
+
+// Names come from the OEM code page: Korean CP949 where the bytes are valid CP949, else
+// Western CP437; plain ASCII stays as it is.
+TEST(AceExtract, NamesAreDecodedFromTheOemCodePage) {
+  const fs::path dir = MakeTempDir("n");
+  WriteFile(dir / "names.ace", BuildStoredAce({{"\xC7\xD1\xB1\xDB.txt", "korean", 0x20},
+                                               {"caf\x82.txt", "western", 0x20},
+                                               {"sub\\plain.txt", "ascii", 0x20}}));
+  AceSession session;
+  ASSERT_EQ(session.List(dir / "names.ace"), 0);
+  ASSERT_EQ(session.log.listed.size(), 3u);
+  EXPECT_EQ(session.log.listed[0].name, "\xED\x95\x9C\xEA\xB8\x80.txt");  // 한글.txt
+  EXPECT_EQ(session.log.listed[1].name, "caf\xC3\xA9.txt");                   // café.txt
+  EXPECT_EQ(session.log.listed[2].name, "sub\\plain.txt");
+  EXPECT_EQ(session.Extract(dir / "names.ace", dir / "out"), 0);
+  EXPECT_EQ(ReadFile(dir / "out" / "\xED\x95\x9C\xEA\xB8\x80.txt"), "korean");
+  EXPECT_EQ(ReadFile(dir / "out" / "caf\xC3\xA9.txt"), "western");
+  EXPECT_EQ(ReadFile(dir / "out" / "sub" / "plain.txt"), "ascii");
+}
+
+// A damaged entry of a non-solid archive fails alone; the others still come out.
+TEST(AceExtract, OneBadEntryDoesNotStopTheOthers) {
+  std::string archive = BuildStoredAce({{"first.txt", "first data", 0x20}, {"second.txt", "second data", 0x20}});
+  const size_t at = archive.find("first data");
+  archive[at] = 'F';  // the stored CRC no longer matches
+  const fs::path dir = MakeTempDir("b");
+  WriteFile(dir / "bad.ace", archive);
+  AceSession session;
+  EXPECT_EQ(session.Extract(dir / "bad.ace", dir / "out"), ACE_ERROR_CRC);
+  EXPECT_EQ(FilesBelow(dir / "out"), std::vector<std::string>{"second.txt"});
+  EXPECT_EQ(ReadFile(dir / "out" / "second.txt"), "second data");
+}
+
 }  // namespace
 }  // namespace velmor::test

@@ -156,6 +156,52 @@ int AceSession::ReadArchiveData(const std::filesystem::path& archive, const tACE
   return result;
 }
 
+namespace {
+
+void PutLe(std::string* out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A block: CRC-16 (low half of the ACE CRC-32 of the body), size, body.
+std::string Block(const std::string& body) {
+  std::string out;
+  PutLe(&out, ~Crc32(body) & 0xFFFF, 2);
+  PutLe(&out, body.size(), 2);
+  return out + body;
+}
+
+}  // namespace
+
+std::string BuildStoredAce(const std::vector<StoredMember>& members) {
+  std::string main;
+  PutLe(&main, 0, 1);  // type: main header
+  PutLe(&main, 0, 2);  // flags
+  main += "**ACE**";
+  main += std::string("\x0a\x0a\x02\x00", 4);  // versions, host Win32, volume 0
+  PutLe(&main, 0x52A64C21, 4);                  // 2021-05-06 09:33:02
+  main += std::string(8, '\0');
+  PutLe(&main, 0, 1);  // no advert
+  std::string archive = Block(main);
+  for (const StoredMember& m : members) {
+    std::string file;
+    PutLe(&file, 1, 1);       // type: file header
+    PutLe(&file, 0x0001, 2);  // flags: data follows
+    PutLe(&file, m.data.size(), 4);
+    PutLe(&file, m.data.size(), 4);
+    PutLe(&file, 0x52A64C21, 4);
+    PutLe(&file, m.attributes, 4);
+    PutLe(&file, ~Crc32(m.data), 4);
+    PutLe(&file, 0, 1);       // stored
+    PutLe(&file, 0, 1);
+    PutLe(&file, 0x000A, 2);  // dictionary 2^20
+    PutLe(&file, 0, 2);
+    PutLe(&file, m.rawName.size(), 2);
+    file += m.rawName;
+    archive += Block(file) + m.data;
+  }
+  return archive;
+}
+
 std::string FormatDosTime(uint32_t dos) {
   char text[32];
   std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", ((dos >> 25) & 0x7F) + 1980, (dos >> 21) & 0x0F,

@@ -65,6 +65,15 @@ class AceSession {
   std::string offeredStorage_;
 };
 
+// A small ACE archive with stored members, built here so that a test can choose names
+// and contents the samples do not have.
+struct StoredMember {
+  std::string rawName;  // bytes as stored
+  std::string data;
+  uint32_t attributes = 0x20;
+};
+std::string BuildStoredAce(const std::vector<StoredMember>& members);
+
 // Formats an MS-DOS date and time the way the sample dumps print it.
 std::string FormatDosTime(uint32_t dos);
 
