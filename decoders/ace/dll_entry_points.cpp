@@ -1,6 +1,7 @@
 // The C entry points of UNACEV2.so. They only translate between the caller's records and
 // the session; no exception ever leaves them.
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string>
