@@ -1,0 +1,73 @@
+// Velmor's entry. The process runs in one of four ways chosen by the command line: setup,
+// uninstall, a command handed over by the file manager's menu, or normal mode, which shows the
+// main window (and opens the first argument as an archive when it names an existing file).
+#include <QApplication>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/entry/display_check.h"
+#include "app/forms/app_message_box.h"
+#include "app/forms/character_locale.h"
+#include "app/forms/form_translation.h"
+#include "app/forms/gui_session_ui.h"
+#include "app/forms/message_font.h"
+#include "app/forms/zip_main_Unit.h"
+#include "app/zip_dm_unit.h"
+#include "common/platform_folders.h"
+
+namespace {
+
+// 7-Zip's format library, looked for beside the program only, never on the search path.
+constexpr const char* kFormatLibrary = "7z.so";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velmor;
+
+  // 1. The application object, titled "Velmor". Without a display Qt would abort; say why.
+  if (!entry::DisplayConfigured()) return 1;
+  std::unique_ptr<QApplication> application;
+  {
+    const entry::TQtStartGuard guard;
+    application = std::make_unique<QApplication>(argc, argv);
+  }
+  QApplication::setApplicationName(QString::fromLatin1(forms::kApplicationTitle));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(forms::kApplicationTitle));
+  QApplication::setOrganizationName(QStringLiteral("Kestrune"));
+  forms::UseClassicCharacterLocale();
+  forms::ApplyKoreanFontFallback();
+
+  // 2. The translation domain is "velmor": the session's translator reads that domain's
+  //    catalogues from <program folder>/locale.
+  // Qt has taken its own options (-platform, ...) out of argv by now.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+  // 3. Setup switches (SETUPINIT, UNINSTALL_RUN) are handled here, before the session exists,
+  //    and end the process. They arrive with the desktop integration.
+
+  // 4. The archive session: settings, language.
+  forms::TGuiSessionUI ui;
+  app::Tzip_dm session(ui, app::SessionOptions{arguments, {}, {}});
+
+  // 5. Without the format library nothing can be done.
+  std::error_code ignored;
+  if (!std::filesystem::exists(common::ProgramDir() / kFormatLibrary, ignored)) {
+    forms::ShowPlainMessage(forms::TrText("프로그램 구성요소가 없습니다. 프로그램을 종료합니다."));
+    return 1;
+  }
+
+  // 6. The main window (not shown yet). The update notice window is created here too once
+  //    the update check exists.
+  forms::Tzip_main_Form mainForm(session, arguments);
+
+  // 7. A command handed over by the file manager's menu ("CTM_<n>" with the hand-off list)
+  //    runs here without showing the main window, and ends the process. It arrives with the
+  //    hand-off work; until then every start is normal mode.
+
+  // 8. Normal mode: show the main window and run the message loop until it closes.
+  mainForm.show();
+  return QApplication::exec();
+}

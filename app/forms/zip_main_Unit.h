@@ -1,0 +1,217 @@
+#pragma once
+// The main window: the folder tree of the shown archive on the left (with a preview picture
+// under it), the list of the chosen folder in the centre, a status bar with the archive's and
+// the selection's totals, and the menus and toolbar of the commands built so far. It reaches
+// archives only through the session; the tree, list, sort and totals are the browser's logic.
+//
+// The window is built in three files: construction and layout (zip_main_Unit.cpp), the
+// archive browser (zip_main_browser.cpp) and the commands (zip_main_commands.cpp).
+#include <QMainWindow>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/browser/folder_tree.h"
+#include "app/browser/list_sort.h"
+
+class QAction;
+class QActionGroup;
+class QItemSelectionModel;
+class QLabel;
+class QListView;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace velmor::app {
+class Tzip_dm;
+}
+
+namespace velmor::forms {
+
+class TFileIcons;
+class TFolderListModel;
+
+// View styles of the list (FListView_Index).
+enum TListViewStyle : int { lvsIcons = 0, lvsList = 1, lvsDetails = 2 };
+
+// The style that the "보기" button steps to: icons, list, details, icons.
+int NextListViewStyle(int current);
+
+class Tzip_main_Form : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // arguments: the command line after the program name; when the window is first shown, the
+  // first one is opened as an archive if it names an existing file.
+  Tzip_main_Form(app::Tzip_dm& session, std::vector<std::string> arguments, QWidget* parent = nullptr);
+  ~Tzip_main_Form() override;
+
+  // --- The archive browser ---
+  // Opens FileName through the session and rebuilds tree, list and status bar. When the
+  // session cannot open it, the window is left without an archive.
+  void LoadArchive(const std::string& FileName);
+  // Fills the list with the contents of the tree's selected node.
+  void zip_TreeViewChange();
+  // Sorts by a column: its direction turns 0 -> 1 -> -1 -> 1, and the header shows the mark.
+  void zip_ListViewColumnClick(int Column);
+  // Recomputes the selection count, the status panels and the preview.
+  void zip_ListViewSelectItem();
+  // True when a selected row stands for an entry that is not a directory.
+  bool HasSelectedFile() const;
+  // Fills the preview picture white at the preview's size.
+  void ClearPreview();
+  // Double-click or Enter on the list: "..", a folder row enters the folder.
+  void ActivateListRow();
+
+  // --- Command groups ---
+  void EnableBtn(bool ABool);
+  void SetOpenFileBtn(bool Abool);
+
+  // --- Commands ---
+  void OpenArchiveCommand();
+  void CloseArchiveCommand();
+  void HelpCommand();
+  // The toolbar's "끝내기": ends the program without the close question.
+  void ExitWithoutQuestion();
+  // Switches the interface language ("" = the system's) and retranslates every open window.
+  void ApplyLanguage(const std::string& code);
+  // Chooses the code page of legacy ZIP names and reloads the shown archive with it.
+  void ChooseCodePage(const std::string& codePage);
+  void SetListViewStyle(int style);
+  void NextViewStyle();
+  void ToggleFolderPane();
+
+  // --- State ---
+  bool IsArchiveShown() const { return FOpen; }
+  bool CanEditArchive() const { return FCanEdit; }
+  int ListViewStyle() const { return FListView_Index; }
+  int32_t SelectedCount() const { return FSelCount; }
+  const browser::TFolderTree& FolderTree() const { return FTree; }
+  const browser::TListSortState& SortState() const { return FSortState; }
+  const TFolderListModel& ListModel() const { return *FListModel; }
+  // The tree's selected node, or browser::kNoNode.
+  int32_t SelectedNode() const;
+  void SelectNode(int32_t node);
+  // The list rows that are selected, in list order.
+  std::vector<std::size_t> SelectedRows() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  QMenu* createPopupMenu() override;
+
+ private:
+  // Construction.
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void CreateCentralArea();
+  void CreateListViews();
+  void BuildLanguageMenu();
+  void BuildCodePageMenu();
+  void HideEmptyMenus();
+  void BuildOpenDialogFilter();
+  void FitFolderPaneTitle();
+  void PlaceOnScreen();
+
+  // First show: clear the working folder, open the argument, details view.
+  void FirstShow();
+
+  // Browser helpers.
+  void ClearArchiveView();
+  void FillTreeWidget();
+  void RefreshListFor(int32_t node);
+  void ShowArchivePanels();
+  void ShowSelectionPanels();
+  void ApplyPreviewDecision();
+  void ShowPreviewOf(int32_t entry);
+  void SetPreviewVisible(bool visible);
+  void ShowSortMarks();
+  void ReloadKeepingFolder();
+
+  app::Tzip_dm& session_;
+  const std::vector<std::string> arguments_;
+  std::unique_ptr<TFileIcons> icons_;
+
+  // Browser state.
+  browser::TFolderTree FTree;
+  browser::TListSortState FSortState;
+  std::vector<QTreeWidgetItem*> nodeItems_;  // tree items by node index (owned by the tree)
+  int32_t FSelCount = 0;
+  int64_t selectedBytes_ = 0;
+  bool FOpen = false;
+  bool FCanEdit = false;
+  int FListView_Index = lvsDetails;
+  int FLeftPanelWidth = 185;
+  std::vector<std::string> FLangList;
+  std::string openDialogFilter_;
+  bool firstShowDone_ = false;
+  bool closeWithoutQuestion_ = false;
+
+  // Widgets and actions; all are children of the window, which frees them.
+  TFolderListModel* FListModel = nullptr;
+  QItemSelectionModel* listSelection_ = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* tbtnView = nullptr;
+  QWidget* left_Panel = nullptr;
+  QWidget* Panel3 = nullptr;
+  QLabel* lblFolderTitle = nullptr;
+  QToolButton* btnFolderClose = nullptr;
+  QTreeWidget* zip_TreeView = nullptr;
+  QLabel* imgPreview = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QSplitter* Splitter2 = nullptr;
+  QStackedWidget* listStack_ = nullptr;
+  QTreeView* zip_ListView = nullptr;     // details
+  QListView* zip_ListViewIcons = nullptr;  // icons and list
+  QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+
+  QMenu* mnuFile = nullptr;
+  QMenu* mnuEdit = nullptr;
+  QMenu* mnuSettings = nullptr;
+  QMenu* mnuLanguage = nullptr;
+  QMenu* mnuCodePage = nullptr;
+  QMenu* mnuHelpMenu = nullptr;
+  QMenu* pmView = nullptr;
+  QActionGroup* languageGroup_ = nullptr;
+  QActionGroup* codePageGroup_ = nullptr;
+  QActionGroup* viewGroup_ = nullptr;
+
+  QAction* mnuNew = nullptr;
+  QAction* mnuOpen = nullptr;
+  QAction* mnuClose = nullptr;
+  QAction* mnuSendMail = nullptr;
+  QAction* mnuExit = nullptr;
+  QAction* mnuExtract = nullptr;
+  QAction* mnuAdd = nullptr;
+  QAction* mnuCopy = nullptr;
+  QAction* mnuPaste = nullptr;
+  QAction* mnuOptions = nullptr;
+  QAction* mnuLangAuto = nullptr;
+  QAction* mnuToolbar = nullptr;
+  QAction* mnuStatusBar = nullptr;
+  QAction* mnuHelp = nullptr;
+  QAction* mnuAbout = nullptr;
+  QAction* tbtnExtract = nullptr;
+  QAction* tbtnNewAdd = nullptr;
+  QAction* tbtnOpen = nullptr;
+  QAction* tbtnFileAdd = nullptr;
+  QAction* tbtnFolder = nullptr;
+  QAction* tbtnExit = nullptr;
+  QAction* mnuViewIcons = nullptr;
+  QAction* mnuViewList = nullptr;
+  QAction* mnuViewDetails = nullptr;
+};
+
+}  // namespace velmor::forms
