@@ -1,10 +1,64 @@
 #pragma once
 // What the session needs from whoever shows things to the person and answers questions.
-// The program answers with its Qt dialogs, the command line with terminal prompts, and tests
+// The program answers with its Qt windows, the command line with terminal prompts, and tests
 // with scripted answers, so every rule of the session is tested without a window.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/compression_item.h"
+
+namespace velmor::engine {
+class TJclCompressionArchive;
+}
 
 namespace velmor::app {
+
+// The answer to "a file with this name already exists".
+enum class TOverwriteChoice : int { Overwrite = 0, Skip = 1, Rename = 2, Stop = 3 };
+
+struct TOverwriteAnswer {
+  TOverwriteChoice choice = TOverwriteChoice::Overwrite;
+  bool applyToAll = true;  // the dialog's "apply to all files" box, ticked when it opens
+};
+
+// One row of the extraction report and the report itself.
+struct TReportRow {
+  std::string path;     // full path on disk
+  std::string outcome;  // translated outcome text: success, failure, skipped, or empty
+  engine::TJclCompressionOperationSuccess result = engine::TJclCompressionOperationSuccess::osNoOperation;
+};
+
+struct TExtractReport {
+  std::vector<TReportRow> rows;
+  int total = 0;      // every entry of the archive
+  int succeeded = 0;
+  int failed = 0;
+  std::string summary;     // "결과 : 전체 12 (성공 9 / 실패 1)", translated
+  std::string selectFile;  // what the folder opens with selected (empty: nothing)
+  bool openFolder = false; // initial state of the open-folder choice
+};
+
+// The progress window of one operation. The engine calls OnProgress on its own thread
+// (the window thread for extraction, a worker for writing); the rest is called on the
+// window thread.
+class TProgressUI {
+ public:
+  virtual ~TProgressUI() = default;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void Show() = 0;
+  // The archive being processed: Stop cancels it, the name line follows its current entry.
+  virtual void SetArchive(engine::TJclCompressionArchive* archive) = 0;
+  // Engine progress in bytes; holds the calling thread while paused.
+  virtual void OnProgress(int64_t value, int64_t maxValue) = 0;
+  // Shows a name in the name line (the listing phase of a write).
+  virtual void ShowName(const std::string& name) = 0;
+  // True once Stop was pressed or the window closed.
+  virtual bool Cancelled() const = 0;
+  // The full bar, shown for a moment at the end of a successful operation.
+  virtual void ShowFinished() = 0;
+};
 
 class TSessionUI {
  public:
@@ -15,6 +69,32 @@ class TSessionUI {
 
   // Lets pending window events run (repaints, button presses) during a long operation.
   virtual void ProcessEvents() {}
+
+  // Asks what to do with an existing file the entry would replace. Without a person to ask
+  // the existing file is kept.
+  virtual TOverwriteAnswer AskOverwrite(const std::string& existingFile, uint64_t entrySize,
+                                        engine::FileTime entryTime) {
+    (void)existingFile;
+    (void)entrySize;
+    (void)entryTime;
+    return {TOverwriteChoice::Skip, true};
+  }
+
+  // A progress window for one operation; null shows none.
+  virtual std::unique_ptr<TProgressUI> CreateProgress() { return nullptr; }
+
+  // Disables the main window while an operation runs, and enables it again.
+  virtual void SetMainWindowEnabled(bool enabled) { (void)enabled; }
+
+  // Shows the extraction report modally; returns the open-folder choice as it stands when
+  // the report closes.
+  virtual bool ShowReport(const TExtractReport& report) {
+    (void)report;
+    return false;
+  }
+
+  // Opens the file manager at a file's folder with the file selected.
+  virtual void ShowInFolder(const std::string& path) { (void)path; }
 };
 
 }  // namespace velmor::app

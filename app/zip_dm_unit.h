@@ -73,6 +73,35 @@ class Tzip_dm {
   // Extracts the selected entries quietly: existing files are overwritten, errors swallowed.
   void ExtractSelected(const std::string& ADestDir, bool AutoCreateSubDir);
 
+  // --- Extraction with the person's choices ---
+  // Extracts all (SelectAll) or the selected entries into Destination with the duplicate
+  // policy, the progress window and, when ShowResult, the report. Nothing escapes it.
+  void ExtractArchive(const std::string& Destination, TExtract_Q_Type DuplicateAction, bool UseTree, bool SelectAll,
+                      bool ShowResult, bool OpenFolder);
+  // Sets the password and extracts the selected entries under TMPDIR/velmor (to open them) or
+  // AppData/Velmor/img (to preview them); a failed entry makes the archive forget its password.
+  void Extract_Temp(const std::string& APassword);
+  void Extract_img(const std::string& APassword);
+  // Decodes every entry without writing; false when any failed (outcomes stay on the entries).
+  bool TestArchive();
+  // The smart destination: the archive's folder when every entry lies under the first entry's
+  // top-level name, else a new folder named after the archive.
+  std::string GetSmartPath(const std::string& sPath) const;
+  // The engine's per-entry event during ExtractArchive: asks about existing files.
+  bool OnArchiveExtract(uint32_t AIndex, std::string& FileName, engine::ComPtr<engine::ISequentialOutStream>& Stream);
+  // Asks the duplicate question for an existing file and sets the answer flags.
+  void AskOverwrite(const std::string& FileName, engine::FileTime LastWriteTime, uint64_t FileSize);
+  // The report of the last extraction (selected entries, in the sorted order).
+  TExtractReport BuildReport(bool OpenFolder);
+  // The translated report text of an outcome.
+  static std::string OutcomeText(engine::TJclCompressionOperationSuccess s);
+
+  // The duplicate-question answer flags.
+  bool FQuestion = false;
+  bool FDoSkip = false;
+  bool FDoStop = false;
+  bool FDoRename = false;
+
   // --- Flags ---
   bool CTM_Bool() const { return FCTM_Bool; }
   void SetCTM_Bool(bool v) { FCTM_Bool = v; }
@@ -98,6 +127,7 @@ class Tzip_dm {
 
  private:
   void SortItems();
+  void ExtractQuietlyTo(const std::filesystem::path& folder, const std::string& password);
   // Creates an archive object of one family for a format.
   std::unique_ptr<TJclCompressionArchive> MakeArchiveObject(const engine::TJclCompressionArchiveFormat& format,
                                                             const std::string& name, uint64_t size, bool mask,

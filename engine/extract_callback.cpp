@@ -158,6 +158,8 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   }
   std::filesystem::path target;
   if (common::ResolveEntryTarget(destDir_, stored, &target) != common::PathVerdict::Ok) {
+    // Refused: nothing is written; the stored name, as text, names the failed row.
+    item.FileName = destDir_.string() + "/" + stored;
     item.OperationSuccess = OS::osUnsafePath;
     skipWrite_ = true;
     return S_OK;

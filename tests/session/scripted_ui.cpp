@@ -12,4 +12,17 @@ bool ScriptedUI::AskPassword(std::string& password) {
   return true;
 }
 
+app::TOverwriteAnswer ScriptedUI::AskOverwrite(const std::string& existingFile, uint64_t, engine::FileTime) {
+  overwriteQuestions.push_back(existingFile);
+  if (overwriteAnswers.empty()) return {app::TOverwriteChoice::Skip, true};
+  auto a = overwriteAnswers.front();
+  overwriteAnswers.pop_front();
+  return a;
+}
+
+bool ScriptedUI::ShowReport(const app::TExtractReport& report) {
+  reports.push_back(report);
+  return reportOpensFolder;
+}
+
 }  // namespace velmor::test

@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/session_ui.h"
 
@@ -15,6 +16,22 @@ class ScriptedUI : public app::TSessionUI {
   int passwordRequests = 0;
 
   bool AskPassword(std::string& password) override;
+
+  // Each duplicate question takes the next answer (Skip when none is left).
+  std::deque<app::TOverwriteAnswer> overwriteAnswers;
+  std::vector<std::string> overwriteQuestions;
+  app::TOverwriteAnswer AskOverwrite(const std::string& existingFile, uint64_t entrySize,
+                                     engine::FileTime entryTime) override;
+
+  // The reports shown; ShowReport answers with reportOpensFolder.
+  std::vector<app::TExtractReport> reports;
+  bool reportOpensFolder = false;
+  std::vector<std::string> shownInFolder;
+  bool ShowReport(const app::TExtractReport& report) override;
+  void ShowInFolder(const std::string& path) override { shownInFolder.push_back(path); }
+
+  int mainWindowDisabled = 0;
+  void SetMainWindowEnabled(bool enabled) override { mainWindowDisabled += enabled ? -1 : 1; }
 };
 
 }  // namespace velmor::test

@@ -1,0 +1,231 @@
+// The session's extraction: the full extraction with duplicate policy, progress and report,
+// the working extractions used to open and preview entries, and the smart destination.
+#include <algorithm>
+#include <filesystem>
+
+#include "app/unique_name.h"
+#include "app/zip_dm_unit.h"
+#include "engine/file_streams.h"
+
+namespace velmor::app {
+
+using engine::TJclCompressionOperationSuccess;
+using OS = TJclCompressionOperationSuccess;
+
+namespace {
+
+bool AnythingAt(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::string WithTrailingSlash(std::string s) {
+  if (s.empty() || s.back() != '/') s += '/';
+  return s;
+}
+
+}  // namespace
+
+std::string Tzip_dm::OutcomeText(TJclCompressionOperationSuccess s) {
+  if (s == OS::osOK) return _T("성공");
+  if (s == OS::osSkip) return _T("없음");
+  if (engine::IsFailure(s)) return _T("실패");
+  return {};
+}
+
+void Tzip_dm::AskOverwrite(const std::string& FileName, engine::FileTime LastWriteTime, uint64_t FileSize) {
+  FDoRename = false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(FileName, ec)) return;  // a folder does not count
+  const TOverwriteAnswer answer = ui_.AskOverwrite(FileName, FileSize, LastWriteTime);
+  FDoSkip = false;
+  FDoStop = false;
+  switch (answer.choice) {
+    case TOverwriteChoice::Skip: FDoSkip = true; break;
+    case TOverwriteChoice::Rename: FDoRename = true; break;
+    case TOverwriteChoice::Stop: FDoStop = true; break;
+    case TOverwriteChoice::Overwrite: break;
+  }
+  FQuestion = answer.applyToAll;
+}
+
+bool Tzip_dm::OnArchiveExtract(uint32_t AIndex, std::string& FileName,
+                               engine::ComPtr<engine::ISequentialOutStream>& Stream) {
+  Stream.Reset();
+  if (!FArchive || AIndex >= FArchive->ItemCount()) return true;
+  TJclCompressionArchive& archive = *FArchive;
+  const std::string dest = WithTrailingSlash(archive.DestinationDir);
+  const bool keepPaths = archive.AutoCreateSubDir;
+  TJclCompressionItem& item = archive.Items(AIndex);
+
+  if (item.Directory()) {
+    if (!keepPaths) FileName = dest;
+    return true;
+  }
+  if (!keepPaths && item.PackedName.find('/') != std::string::npos) {
+    FileName = dest + std::filesystem::path(FileName).filename().string();
+  }
+  // Doubled separators collapse to one.
+  for (size_t at; (at = FileName.find("//")) != std::string::npos;) FileName.erase(at, 1);
+
+  if (AnythingAt(FileName)) {
+    if (!FQuestion) AskOverwrite(FileName, item.LastWriteTime, item.FileSize);
+    if (FDoStop) {
+      archive.CancelCurrentOperation = true;
+      Stream = engine::ComPtr<engine::ISequentialOutStream>(engine::MakeCom<engine::DiscardStream>().Get());
+      return true;
+    }
+    if (FDoRename) FileName = UniqueName(FileName);
+    if (FDoSkip) item.OperationSuccess = OS::osSkip;
+  }
+  return true;
+}
+
+void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type DuplicateAction, bool UseTree,
+                             bool SelectAll, bool ShowResult, bool OpenFolder) {
+  if (!FArchive) return;
+  TJclCompressionArchive& archive = *FArchive;
+  switch (DuplicateAction) {
+    case teqt_Req: FQuestion = false; FDoSkip = false; FDoRename = false; FDoStop = false; break;
+    case teqt_pass: FQuestion = true; FDoSkip = true; FDoRename = false; FDoStop = false; break;
+    case teqt_over: FQuestion = true; FDoSkip = false; FDoRename = false; FDoStop = false; break;
+    case teqt_Newname: FQuestion = true; FDoSkip = false; FDoRename = true; FDoStop = false; break;
+  }
+
+  if (archive.Password.empty() && HasEncryptedItem()) {
+    std::string typed;
+    if (!ui_.AskPassword(typed) || typed.empty()) return;
+    archive.Password = typed;
+  }
+  // A password the library asks for during the extraction goes to the same dialog.
+  archive.OnPassword = [this](std::string& pw) { return ui_.AskPassword(pw) && !pw.empty(); };
+
+  archive.CancelCurrentOperation = false;
+  const std::string dest = WithTrailingSlash(Destination);
+  std::error_code ec;
+  std::filesystem::create_directories(dest, ec);
+
+  std::unique_ptr<TProgressUI> progress = ui_.CreateProgress();
+  ui_.SetMainWindowEnabled(false);
+  if (progress) {
+    progress->SetCaption(std::filesystem::path(GetArchiveName()).filename().string());
+    progress->Show();
+    ui_.ProcessEvents();
+    archive.OnProgress = [p = progress.get()](int64_t value, int64_t maxValue) { p->OnProgress(value, maxValue); };
+    progress->SetArchive(&archive);
+  } else {
+    archive.OnProgress = [this](int64_t, int64_t) { ui_.ProcessEvents(); };
+  }
+
+  archive.OnExtract = [this](uint32_t index, std::string& fileName, engine::ComPtr<engine::ISequentialOutStream>& s) {
+    return OnArchiveExtract(index, fileName, s);
+  };
+  try {
+    if (SelectAll) {
+      archive.ExtractAll(dest, UseTree);
+    } else {
+      archive.ExtractSelected(dest, UseTree);
+    }
+  } catch (...) {
+    // Failed entries carry their outcomes; the report shows them.
+  }
+  archive.OnExtract = nullptr;
+
+  if (progress) {
+    if (!FDoStop && !archive.CancelCurrentOperation) progress->ShowFinished();
+    progress->SetArchive(nullptr);
+  }
+  archive.OnProgress = nullptr;
+  progress.reset();
+  ui_.SetMainWindowEnabled(true);
+
+  if (ShowResult) {
+    const TExtractReport report = BuildReport(OpenFolder);
+    if (ui_.ShowReport(report) && !report.selectFile.empty()) ui_.ShowInFolder(report.selectFile);
+  }
+}
+
+TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
+  TExtractReport report;
+  report.openFolder = OpenFolder;
+  std::string remembered;
+  for (const TJclCompressionItem* item : SortedItems()) {
+    if (!item->Selected) continue;
+    if (item->Directory()) {
+      if (remembered.empty()) remembered = item->FileName;
+      continue;
+    }
+    if (item->FileName.empty()) continue;
+    report.rows.push_back({item->FileName, OutcomeText(item->OperationSuccess), item->OperationSuccess});
+    if (item->OperationSuccess == OS::osOK) {
+      ++report.succeeded;
+      if (remembered.empty()) remembered = item->FileName;
+    } else if (engine::IsFailure(item->OperationSuccess)) {
+      ++report.failed;
+      // The next extraction asks for the password again.
+      if (FArchive) FArchive->Password.clear();
+    }
+  }
+  report.total = FArchive ? static_cast<int>(FArchive->ItemCount()) : 0;
+  report.selectFile = remembered;
+  report.summary = _T("결과") + " : " + _T("전체") + " " + std::to_string(report.total) + " (" + _T("성공") + " " +
+                   std::to_string(report.succeeded) + " / " + _T("실패") + " " + std::to_string(report.failed) + ")";
+  return report;
+}
+
+void Tzip_dm::ExtractQuietlyTo(const std::filesystem::path& folder, const std::string& password) {
+  if (!FArchive) return;
+  FArchive->Password = password;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  ExtractSelected(WithTrailingSlash(folder.string()), true);
+  for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
+    const OS s = FArchive->Items(i).OperationSuccess;
+    if (s != OS::osNoOperation && s != OS::osOK && s != OS::osSkip) {
+      FArchive->Password.clear();
+      break;
+    }
+  }
+}
+
+void Tzip_dm::Extract_Temp(const std::string& APassword) { ExtractQuietlyTo(OpenTempFolder(), APassword); }
+
+void Tzip_dm::Extract_img(const std::string& APassword) { ExtractQuietlyTo(PreviewFolder(), APassword); }
+
+bool Tzip_dm::TestArchive() {
+  if (!FArchive) return false;
+  for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
+    FArchive->Items(i).Selected = true;
+    FArchive->Items(i).OperationSuccess = OS::osNoOperation;
+  }
+  if (FArchive->Password.empty() && HasEncryptedItem()) {
+    std::string typed;
+    if (ui_.AskPassword(typed)) FArchive->Password = typed;
+  }
+  FArchive->OnPassword = [this](std::string& pw) { return ui_.AskPassword(pw) && !pw.empty(); };
+  FArchive->CancelCurrentOperation = false;
+  try {
+    FArchive->TestSelected();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string Tzip_dm::GetSmartPath(const std::string&) const {
+  if (!FArchive || FArchive->VolumeCount() == 0) return {};
+  const std::filesystem::path first = FArchive->Volumes(0).FileName;
+  const std::string folder = WithTrailingSlash(first.parent_path().string());
+  std::string name = first.filename().string();
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  if (FArchive->ItemCount() == 0) return folder;
+  std::string top = FArchive->Items(0).PackedName;
+  if (const size_t slash = top.find('/'); slash != std::string::npos) top.resize(slash);
+  for (size_t i = 1; i < FArchive->ItemCount(); ++i) {
+    if (FArchive->Items(i).PackedName.rfind(top, 0) != 0) return folder + name;
+  }
+  return folder;
+}
+
+}  // namespace velmor::app

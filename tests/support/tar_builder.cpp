@@ -1,0 +1,44 @@
+#include "support/tar_builder.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace velmor::test {
+namespace {
+
+void PutOctal(char* field, size_t width, unsigned long long value) {
+  std::snprintf(field, width, "%0*llo", static_cast<int>(width - 1), value);
+}
+
+}  // namespace
+
+std::string BuildTar(const std::vector<TarEntrySpec>& entries) {
+  std::string out;
+  for (const auto& e : entries) {
+    char h[512];
+    std::memset(h, 0, sizeof h);
+    std::strncpy(h, e.name.c_str(), 99);
+    PutOctal(h + 100, 8, e.mode);
+    PutOctal(h + 108, 8, 0);
+    PutOctal(h + 116, 8, 0);
+    PutOctal(h + 124, 12, e.type == '0' ? e.data.size() : 0);
+    PutOctal(h + 136, 12, 1715941800);  // 2024-05-17
+    h[156] = e.type;
+    std::strncpy(h + 157, e.linkName.c_str(), 99);
+    std::memcpy(h + 257, "ustar", 6);
+    std::memcpy(h + 263, "00", 2);
+    std::memset(h + 148, ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : h) sum += c;
+    std::snprintf(h + 148, 8, "%06o", sum);
+    out.append(h, sizeof h);
+    if (e.type == '0') {
+      out += e.data;
+      out.append((512 - e.data.size() % 512) % 512, '\0');
+    }
+  }
+  out.append(1024, '\0');
+  return out;
+}
+
+}  // namespace velmor::test
