@@ -201,7 +201,9 @@ TEST_F(SessionExtract, HostileArchivesWriteNothingOutsideTheDestination) {
     } else if (n != "abs.7z") {
       EXPECT_GE(ui.reports[0].failed, 1) << "refused entries are reported as failed";
     }
-    if (n != "abs.7z") EXPECT_EQ(ReadFile(dest / "ok.txt"), "fine");
+    if (n != "abs.7z") {
+      EXPECT_EQ(ReadFile(dest / "ok.txt"), "fine");
+    }
   }
   // No set-user-id or set-group-id bit survives.
   struct stat st {};
