@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/terminal_ui.h"
 #include "app/zip_dm_unit.h"
 
 namespace velmor::cli {
@@ -21,5 +22,13 @@ int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream&
 
 // One line of the listing for an entry.
 std::string ListLine(const engine::TJclCompressionItem& item);
+
+// Extracts everything into dest through the session's extraction rules; one line per file
+// with its outcome. 0 when every entry succeeded (or was skipped), 1 otherwise.
+int CommandExtract(app::Tzip_dm& session, TerminalUI& ui, const std::string& archive, const std::string& dest,
+                   app::TExtract_Q_Type policy, bool keepPaths, std::ostream& out, std::ostream& err);
+
+// Decodes every entry without writing; one line per entry with its outcome.
+int CommandTest(app::Tzip_dm& session, const std::string& archive, std::ostream& out, std::ostream& err);
 
 }  // namespace velmor::cli

@@ -1,7 +1,6 @@
 #include "app/cli/terminal_ui.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -9,6 +8,8 @@
 
 namespace velmor::cli {
 namespace {
+
+using OS = engine::TJclCompressionOperationSuccess;
 
 std::string ReadLine(int fd) {
   std::string line;
@@ -21,7 +22,26 @@ std::string ReadLine(int fd) {
   return line;
 }
 
+// Opens the controlling terminal; -1 when there is none.
+int OpenTerminal() { return ::open("/dev/tty", O_RDWR | O_CLOEXEC); }
+
+void Say(int fd, const std::string& text) { (void)!::write(fd, text.data(), text.size()); }
+
 }  // namespace
+
+const char* OutcomeWord(OS s) {
+  switch (s) {
+    case OS::osOK: return "OK";
+    case OS::osSkip: return "SKIPPED";
+    case OS::osWrongPassword: return "FAILED (wrong password)";
+    case OS::osUnsafePath: return "FAILED (unsafe path refused)";
+    case OS::osWriteError: return "FAILED (cannot write)";
+    case OS::osCRCError: return "FAILED (CRC error)";
+    case OS::osDataError: return "FAILED (data error)";
+    case OS::osUnsupportedMethod: return "FAILED (unsupported method)";
+    default: return "NOT DONE";
+  }
+}
 
 bool TerminalUI::AskPassword(std::string& password) {
   if (passwordFromStdin_) {
@@ -31,10 +51,9 @@ bool TerminalUI::AskPassword(std::string& password) {
     password = ReadLine(STDIN_FILENO);
     return !password.empty();
   }
-  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  const int tty = OpenTerminal();
   if (tty < 0) return false;
-  const char prompt[] = "Password: ";
-  (void)!::write(tty, prompt, sizeof prompt - 1);
+  Say(tty, "Password: ");
   termios old {};
   const bool haveTerm = tcgetattr(tty, &old) == 0;
   if (haveTerm) {
@@ -44,9 +63,39 @@ bool TerminalUI::AskPassword(std::string& password) {
   }
   password = ReadLine(tty);
   if (haveTerm) tcsetattr(tty, TCSAFLUSH, &old);
-  (void)!::write(tty, "\n", 1);
+  Say(tty, "\n");
   ::close(tty);
   return !password.empty();
+}
+
+app::TOverwriteAnswer TerminalUI::AskOverwrite(const std::string& existingFile, uint64_t, engine::FileTime) {
+  const int tty = OpenTerminal();
+  if (tty < 0) return {app::TOverwriteChoice::Skip, false};
+  app::TOverwriteAnswer answer{app::TOverwriteChoice::Skip, false};
+  for (;;) {
+    Say(tty, existingFile + " exists. [o]verwrite, [s]kip, [r]ename, [c]ancel (capital letter: for all)? ");
+    const std::string reply = ReadLine(tty);
+    if (reply.empty()) continue;
+    const char c = reply[0];
+    answer.applyToAll = c >= 'A' && c <= 'Z';
+    switch (c | 0x20) {
+      case 'o': answer.choice = app::TOverwriteChoice::Overwrite; break;
+      case 's': answer.choice = app::TOverwriteChoice::Skip; break;
+      case 'r': answer.choice = app::TOverwriteChoice::Rename; break;
+      case 'c': answer.choice = app::TOverwriteChoice::Stop; break;
+      default: continue;
+    }
+    break;
+  }
+  ::close(tty);
+  return answer;
+}
+
+bool TerminalUI::ShowReport(const app::TExtractReport& report) {
+  last_ = report;
+  for (const auto& row : report.rows) out_ << OutcomeWord(row.result) << '\t' << row.path << '\n';
+  out_.flush();
+  return false;
 }
 
 }  // namespace velmor::cli

@@ -1,5 +1,4 @@
 // velmor-cli: Velmor's archive operations from a terminal or a script.
-//   velmor-cli l ARCHIVE [--cp CODEPAGE] [--password-stdin]
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,13 +11,20 @@
 namespace {
 
 void Usage(std::ostream& out) {
-  out << "usage: velmor-cli COMMAND ARCHIVE [options]\n"
+  out << "usage: velmor-cli COMMAND ARCHIVE [ARGS] [options]\n"
          "commands:\n"
          "  l ARCHIVE            list the entries: kind, size, packed size, CRC, encrypted, path (tab-separated)\n"
+         "  x ARCHIVE DEST       extract everything into DEST; one line per file with its outcome\n"
+         "  t ARCHIVE            test every entry without writing anything\n"
          "options:\n"
+         "  --ask                ask on the terminal about existing files (the default; without a\n"
+         "                       terminal existing files are kept)\n"
+         "  --skip | --overwrite | --rename   what to do with existing files, without asking\n"
+         "  --flat               put every file directly into DEST, without the stored folders\n"
          "  --cp CODEPAGE        code page of ZIP names stored without the UTF-8 flag\n"
          "                       (auto, CP949, CP932, GBK, BIG5, CP866, CP437, UTF-8)\n"
-         "  --password-stdin     read the password from standard input instead of prompting\n";
+         "  --password-stdin     read the password from standard input instead of prompting\n"
+         "exit status: 0 success, 1 an entry failed, 2 the archive cannot be opened, 64 usage\n";
 }
 
 }  // namespace
@@ -28,12 +34,24 @@ int main(int argc, char** argv) {
   std::vector<std::string> positional;
   std::string codePage;
   bool passwordStdin = false;
+  bool flat = false;
+  app::TExtract_Q_Type policy = app::teqt_Req;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cp" && i + 1 < argc) {
       codePage = argv[++i];
     } else if (a == "--password-stdin") {
       passwordStdin = true;
+    } else if (a == "--ask") {
+      policy = app::teqt_Req;
+    } else if (a == "--skip") {
+      policy = app::teqt_pass;
+    } else if (a == "--overwrite") {
+      policy = app::teqt_over;
+    } else if (a == "--rename") {
+      policy = app::teqt_Newname;
+    } else if (a == "--flat") {
+      flat = true;
     } else if (a == "-h" || a == "--help") {
       Usage(std::cout);
       return cli::kExitOk;
@@ -58,12 +76,21 @@ int main(int argc, char** argv) {
     }
   }
 
-  cli::TerminalUI ui(passwordStdin);
+  cli::TerminalUI ui(passwordStdin, std::cout);
   app::Tzip_dm session(ui);
   if (!codePage.empty()) session.OverrideCodePage(codePage);
 
   const std::string& command = positional[0];
-  if (command == "l") return cli::CommandList(session, positional[1], std::cout, std::cerr);
+  const std::string& archive = positional[1];
+  if (command == "l") return cli::CommandList(session, archive, std::cout, std::cerr);
+  if (command == "t") return cli::CommandTest(session, archive, std::cout, std::cerr);
+  if (command == "x") {
+    if (positional.size() < 3) {
+      Usage(std::cerr);
+      return cli::kExitUsage;
+    }
+    return cli::CommandExtract(session, ui, archive, positional[2], policy, !flat, std::cout, std::cerr);
+  }
   std::cerr << "velmor-cli: unknown command " << command << "\n";
   Usage(std::cerr);
   return cli::kExitUsage;

@@ -1,0 +1,86 @@
+// velmor-cli x and t: extraction through the session's rules, outcomes per line, exit statuses.
+#include <gtest/gtest.h>
+
+#include "engine/archive_fixtures.h"
+#include "support/test_support.h"
+#include "support/zip_builder.h"
+
+using namespace velmor::test;
+
+namespace {
+
+std::string Cli() { return ShellQuote(BinPath("velmor-cli").string()); }
+
+std::filesystem::path SmallZip(const std::string& switches = "") {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", "alpha"}, {"d/b.txt", "beta"}});
+  const auto zip = MakeTempDir("arc") / "s.zip";
+  Make7z(zip, src, switches);
+  return zip;
+}
+
+}  // namespace
+
+TEST(CliExtract, ExtractsAndPrintsOneLinePerFile) {
+  const auto zip = SmallZip();
+  const auto dest = MakeTempDir("dest");
+  std::string out;
+  ASSERT_EQ(RunCommand(Cli() + " x " + ShellQuote(zip.string()) + " " + ShellQuote(dest.string()) + " </dev/null", &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("OK\t" + (dest / "d/b.txt").string()), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(dest / "d/b.txt"), "beta");
+
+  // Again: the files exist. --skip keeps them and still succeeds; --rename writes beside them.
+  WriteFile(dest / "a.txt", "mine");
+  ASSERT_EQ(RunCommand(Cli() + " x --skip " + ShellQuote(zip.string()) + " " + ShellQuote(dest.string()), &out), 0);
+  EXPECT_NE(out.find("SKIPPED\t" + (dest / "a.txt").string()), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(dest / "a.txt"), "mine");
+  ASSERT_EQ(RunCommand(Cli() + " x --rename " + ShellQuote(zip.string()) + " " + ShellQuote(dest.string()), &out), 0);
+  EXPECT_EQ(ReadFile(dest / "a(2).txt"), "alpha");
+  ASSERT_EQ(RunCommand(Cli() + " x --overwrite --flat " + ShellQuote(zip.string()) + " " + ShellQuote(dest.string()), &out),
+            0);
+  EXPECT_EQ(ReadFile(dest / "a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(dest / "b.txt"), "beta");
+}
+
+TEST(CliExtract, FailuresGiveExitStatusOne) {
+  const auto arc = MakeTempDir("arc");
+  WriteFile(arc / "evil.zip", BuildZip({{"../evil.txt", "x"}, {"ok.txt", "ok"}}));
+  const auto dest = MakeTempDir("dest") / "inner";
+  std::string out;
+  EXPECT_EQ(RunCommand(Cli() + " x " + ShellQuote((arc / "evil.zip").string()) + " " + ShellQuote(dest.string()), &out), 1);
+  EXPECT_NE(out.find("FAILED (unsafe path refused)"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dest.parent_path() / "evil.txt"));
+
+  const auto secret = SmallZip("-pright");
+  EXPECT_EQ(RunCommand("echo wrong | " + Cli() + " x --password-stdin " + ShellQuote(secret.string()) + " " +
+                           ShellQuote((dest / "s").string()),
+                       &out),
+            1)
+      << out;
+  EXPECT_EQ(RunCommand("echo right | " + Cli() + " x --password-stdin " + ShellQuote(secret.string()) + " " +
+                           ShellQuote((dest / "s").string()),
+                       &out),
+            0)
+      << out;
+  EXPECT_EQ(ReadFile(dest / "s/a.txt"), "alpha");
+}
+
+TEST(CliTest, ReportsDamagedEntries) {
+  const auto src = MakeTempDir("src");
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+  MakeTree(src, {{"t.txt", text}});
+  const auto zip = MakeTempDir("arc") / "t.zip";
+  Make7z(zip, src);
+  std::string out;
+  EXPECT_EQ(RunCommand(Cli() + " t " + ShellQuote(zip.string()), &out), 0) << out;
+  EXPECT_NE(out.find("OK\tt.txt"), std::string::npos);
+
+  std::string bytes = ReadFile(zip);
+  bytes[bytes.size() / 3] ^= 0x55;  // inside the compressed data
+  WriteFile(zip, bytes);
+  EXPECT_EQ(RunCommand(Cli() + " t " + ShellQuote(zip.string()), &out), 1) << out;
+  EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
+}
