@@ -92,6 +92,7 @@ TMessageBoxAnswer::TMessageBoxAnswer(QMessageBox::StandardButton answer) {
     Text = box->text();
     Parent = box->parentWidget();
     StaysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    Frame = box->frameGeometry();
     answered_ = true;
     timer_.stop();
     box->button(answer)->click();

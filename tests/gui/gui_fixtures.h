@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <filesystem>
@@ -67,6 +68,7 @@ class TMessageBoxAnswer {
   QString Title, Text;
   QWidget* Parent = nullptr;
   bool StaysOnTop = false;
+  QRect Frame;  // where the box stood on the screen
 
  private:
   QTimer timer_;

@@ -2,6 +2,7 @@
 // command line, the tree, the root's list and the status panels, navigation with double-click
 // and "..", sorting by the name header, the view styles and the code page of legacy names.
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
@@ -13,6 +14,7 @@
 #include "app/browser/cell_text.h"
 #include "app/forms/folder_list_model.h"
 #include "common/platform_folders.h"
+#include "engine/archive_fixtures.h"
 #include "gui/gui_fixtures.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
@@ -201,4 +203,28 @@ TEST_F(MainWindowTest, ClosingAndAFailedOpenLeaveNoArchiveShown) {
   EXPECT_FALSE(window->IsArchiveShown());
   EXPECT_EQ(Find<QTreeWidget>("zip_TreeView")->topLevelItemCount(), 0);
   EXPECT_TRUE(ListCaptions().empty());
+}
+
+TEST_F(MainWindowTest, PreviewShowsASelectedPictureAndHidesForOtherFiles) {
+  const auto src = MakeTempDir("src");
+  QImage red(40, 30, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString((src / "red.png").string())));
+  WriteFile(src / "note.txt", "text");
+  const auto archive = MakeTempDir("out") / "pictures.7z";
+  Make7z(archive, src);
+  ShowWindow({archive.string()});
+  auto* preview = Find<QLabel>("imgPreview");
+
+  SelectRowByCaption("red.png");
+  EXPECT_TRUE(preview->isVisible());
+  const QImage shown = preview->pixmap().toImage();
+  EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
+  // The extracted copy does not stay behind.
+  EXPECT_FALSE(std::filesystem::exists(app::PreviewFolder()));
+
+  SelectRowByCaption("note.txt");
+  EXPECT_FALSE(preview->isVisible());
+  const QImage cleared = preview->pixmap().toImage();
+  EXPECT_EQ(QColor(cleared.pixel(cleared.width() / 2, cleared.height() / 2)), QColor(Qt::white));
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/forms/form_translation.h"
+#include "app/forms/message_box_placement.h"
 #include "gui/gui_fixtures.h"
 
 using namespace velmor;
@@ -92,6 +93,10 @@ TEST_F(MainWindowTest, ClosingAsksFirstWhileTheToolbarExitDoesNot) {
     EXPECT_EQ(no.Title.toStdString(), "Velmor");
     EXPECT_EQ(no.Parent, window.get());
     EXPECT_TRUE(no.StaysOnTop);
+    const QRect main = window->frameGeometry();
+    const forms::TBoxOrigin centred = forms::CentreOverMainWindow(main.left(), main.top(), main.width(), main.height(),
+                                                                  no.Frame.width(), no.Frame.height());
+    EXPECT_EQ(no.Frame.topLeft(), QPoint(centred.Left, centred.Top));
     EXPECT_TRUE(window->isVisible());
   }
   {
