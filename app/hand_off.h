@@ -1,0 +1,47 @@
+#pragma once
+// Commands handed over by the file manager's menu: the program is started with "CTM_<n>" and
+// reads its paths from the hand-off list file, runs the command without the main window and
+// ends. The list file: AppData/Velmor/VelmorTemp.temp, one path a line (CR LF written, LF
+// alone also read), in the locale's encoding (UTF-8); a byte-order mark selects UTF-16.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/zip_dm_unit.h"
+
+namespace velmor::app {
+
+// n for a first argument "CTM_<n>" (case as typed; 0 when the rest is not a number), and -1
+// for anything else.
+int HandOffCode(const std::string& firstArgument);
+
+std::filesystem::path HandOffListPath();
+
+// The lines of a list file; empty lines count, a final line break ends the last line.
+std::vector<std::string> ReadHandOffList(const std::filesystem::path& file);
+
+// What the person chose in the extract-to dialog.
+struct TExtractToChoice {
+  std::string destination;
+  TExtract_Q_Type duplicateAction = teqt_Req;
+  bool useTree = true;
+  bool openFolder = true;
+};
+
+// The windows a hand-off command may need besides the session's own.
+class THandOffWindows {
+ public:
+  virtual ~THandOffWindows() = default;
+  // The extract-to dialog for the open archive; nullopt when cancelled.
+  virtual std::optional<TExtractToChoice> AskExtractTo(Tzip_dm& session) = 0;
+  // The update notice, shown modally after a command when a newer version was found.
+  virtual void ShowUpdateNotice() {}
+};
+
+// Runs the hand-off command named by the first argument. False means normal mode (no CTM_
+// argument, a code of 1 or less, or no list file); true means the command ran (or was a code
+// without an action) and the process should end.
+bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& arguments, THandOffWindows& windows);
+
+}  // namespace velmor::app

@@ -1,0 +1,128 @@
+// Commands handed over by the file manager's menu: the code, the list file and each action.
+#include <gtest/gtest.h>
+
+#include "app/hand_off.h"
+#include "engine/archive_fixtures.h"
+#include "session/scripted_ui.h"
+#include "support/test_support.h"
+#include "support/zip_builder.h"
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+class ScriptedHandOffWindows : public app::THandOffWindows {
+ public:
+  std::optional<app::TExtractToChoice> answer;
+  int asked = 0;
+  std::optional<app::TExtractToChoice> AskExtractTo(app::Tzip_dm&) override {
+    ++asked;
+    return answer;
+  }
+};
+
+class HandOff : public testing::Test {
+ protected:
+  ScriptedUI ui;
+  app::Tzip_dm session{ui};
+  ScriptedHandOffWindows windows;
+  std::filesystem::path dir = MakeTempDir("w");
+
+  void WriteList(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    WriteFile(app::HandOffListPath(), text);
+  }
+  std::filesystem::path Zip(const std::string& name, const std::vector<ZipEntrySpec>& entries) {
+    WriteFile(dir / name, BuildZip(entries));
+    return dir / name;
+  }
+  bool Run(const std::string& arg) { return app::RunHandOffCommand(session, {arg}, windows); }
+};
+
+}  // namespace
+
+TEST(HandOffCode, ReadsTheCodeAsTyped) {
+  EXPECT_EQ(app::HandOffCode("CTM_2"), 2);
+  EXPECT_EQ(app::HandOffCode("CTM_12"), 12);
+  EXPECT_EQ(app::HandOffCode("ctm_2"), -1);
+  EXPECT_EQ(app::HandOffCode("CTM_x"), 0);
+  EXPECT_EQ(app::HandOffCode("CTM_"), 0);
+  EXPECT_EQ(app::HandOffCode("/w/a.zip"), -1);
+}
+
+TEST(HandOffList, ReadsLinesAsTheyWereWritten) {
+  const auto dir = MakeTempDir("list");
+  WriteFile(dir / "crlf", "/a b/x.zip\r\n/w/\r\n");
+  EXPECT_EQ(app::ReadHandOffList(dir / "crlf"), (std::vector<std::string>{"/a b/x.zip", "/w/"}));
+  WriteFile(dir / "lf", "one\n\nthree");
+  EXPECT_EQ(app::ReadHandOffList(dir / "lf"), (std::vector<std::string>{"one", "", "three"}));
+  WriteFile(dir / "utf16", std::string("\xFF\xFE/\0\x5C\xD5\n\0", 8));  // "/한\n"
+  EXPECT_EQ(app::ReadHandOffList(dir / "utf16"), (std::vector<std::string>{"/한"}));
+  EXPECT_TRUE(app::ReadHandOffList(dir / "missing").empty());
+}
+
+TEST_F(HandOff, NormalModeUnlessACodeAboveOneWithAListFile) {
+  EXPECT_FALSE(Run("CTM_3")) << "no list file";
+  WriteList({"/nowhere.zip", "/w/"});
+  EXPECT_FALSE(Run("CTM_1"));
+  EXPECT_FALSE(Run("ctm_3"));
+  EXPECT_FALSE(Run("CTM_x"));
+  EXPECT_FALSE(session.CTM_Bool());
+  EXPECT_TRUE(Run("CTM_9")) << "a code without an action still ends the process";
+  EXPECT_TRUE(session.CTM_Bool());
+}
+
+TEST_F(HandOff, ExtractHereNeedsExactlyTwoLines) {
+  const auto zip = Zip("a.zip", {{"x.txt", "x"}});
+  const auto out = dir / "out/";
+  WriteList({zip.string(), out.string(), "extra"});
+  EXPECT_TRUE(Run("CTM_3"));
+  EXPECT_FALSE(std::filesystem::exists(out / "x.txt"));
+  WriteList({zip.string(), out.string()});
+  EXPECT_TRUE(Run("CTM_3"));
+  EXPECT_EQ(ReadFile(out / "x.txt"), "x");
+  EXPECT_TRUE(ui.reports.empty()) << "no report for extract-here";
+}
+
+TEST_F(HandOff, EachArchiveToItsOwnFolder) {
+  const auto a = Zip("a.zip", {{"1.txt", "1"}});
+  const auto b = Zip("b.zip", {{"2.txt", "2"}});
+  const auto noExt = Zip("noext", {{"3.txt", "3"}});
+  WriteList({a.string(), dir.string() + "/", noExt.string(), dir.string() + "/", b.string(), dir.string(), "lone"});
+  EXPECT_TRUE(Run("CTM_6"));
+  EXPECT_EQ(ReadFile(dir / "a/1.txt"), "1");
+  EXPECT_EQ(ReadFile(dir / "b/2.txt"), "2");
+  EXPECT_FALSE(std::filesystem::exists(dir / "noext/3.txt"));
+}
+
+TEST_F(HandOff, SmartExtract) {
+  const auto single = Zip("proj.zip", {{"proj/a.c", "a"}, {"proj/b.c", "b"}});
+  WriteList({single.string(), dir.string() + "/"});
+  EXPECT_TRUE(Run("CTM_8"));
+  EXPECT_EQ(ReadFile(dir / "proj/a.c"), "a");
+  const auto loose = Zip("loose.zip", {{"a.c", "a"}, {"b.c", "b"}});
+  WriteList({loose.string(), dir.string() + "/"});
+  EXPECT_TRUE(Run("CTM_8"));
+  EXPECT_EQ(ReadFile(dir / "loose/b.c"), "b");
+}
+
+TEST_F(HandOff, ExtractWithTheDialog) {
+  const auto zip = Zip("d.zip", {{"x.txt", "x"}});
+  WriteList({zip.string()});
+  windows.answer = std::nullopt;
+  EXPECT_TRUE(Run("CTM_2"));
+  EXPECT_EQ(windows.asked, 1);
+  EXPECT_TRUE(ui.reports.empty());
+
+  windows.answer = app::TExtractToChoice{(dir / "chosen").string(), app::teqt_over, true, false};
+  EXPECT_TRUE(Run("CTM_2"));
+  EXPECT_EQ(ReadFile(dir / "chosen/x.txt"), "x");
+  ASSERT_EQ(ui.reports.size(), 1u) << "the dialog's extraction shows the report";
+
+  WriteList({(dir / "missing.zip").string()});
+  windows.asked = 0;
+  EXPECT_TRUE(Run("CTM_2"));
+  EXPECT_EQ(windows.asked, 0) << "an archive that cannot be opened is skipped silently";
+}
