@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "engine/sevenzip_interfaces.h"
 
 namespace velmor::engine {
+
+class ArchiveOutStream;
 
 struct TJclCompressionVolume {
   std::string FileName;     // the volume's path
@@ -122,14 +125,61 @@ class TJclDecompressArchive : public TJclCompressionArchive {
   using TJclCompressionArchive::TJclCompressionArchive;
 };
 
+// How added items whose names clash with existing ones are handled.
+enum class TJclDuplicateCheck { dcNone, dcExisting, dcAll };
+
+// Per-format write settings; unset values keep the library's defaults.
+struct TJclCompressionSettings {
+  std::optional<uint32_t> level;   // "x"
+  std::string method;              // "m", e.g. "Deflate"
+  std::optional<uint32_t> threads; // "mt"
+  std::string zipEncryption;       // "em" for ZIP with a password, e.g. "AES256"
+};
+
+// Marks an item that is not (yet) in the archive file.
+constexpr uint32_t kNewItemIndex = 0xFFFFFFFFu;
+
 class TJclCompressArchive : public TJclCompressionArchive {
  public:
   using TJclCompressionArchive::TJclCompressionArchive;
+
+  // Adds a file from disk under a name inside the archive. Raises when the file cannot be
+  // read at all (it is opened again when the archive is written).
+  void AddFile(const std::string& packedName, const std::string& fileName);
+  // Adds a folder: the folder itself, its files (addFilesInDir) and, with recurse, its
+  // sub-folders and their files. Symbolic links are stored as links, never followed.
+  void AddDirectory(const std::string& packedName, const std::string& dirName, bool recurseIntoDir,
+                    bool addFilesInDir);
+  TJclDuplicateCheck DuplicateCheck = TJclDuplicateCheck::dcAll;
+  TJclCompressionSettings Settings;
+
+  // Writes the archive: every item added, and for an update every item kept. The new archive
+  // is written beside the target under a temporary name, flushed, and renamed into place only
+  // when the library reports success; on failure or cancel the partial file is removed and
+  // what stood there before is untouched. Raises EJclCompressionError (EJclCompressionAbort
+  // when cancelled), naming a source file that could not be read.
+  virtual void Compress();
+
+ protected:
+  void AppendItem(TJclCompressionItem item);
+  // Applies Settings, has the writer write items_ into out and flushes it. On any failure the
+  // partial output is removed and the error raised, naming an unreadable source file.
+  void WriteItems(IOutArchive& writer, ArchiveOutStream& out);
+
+  friend class UpdateCallback;
 };
 
 class TJclUpdateArchive : public TJclCompressArchive {
  public:
   using TJclCompressArchive::TJclCompressArchive;
+
+  // Removes an item (engine order); the rest move up.
+  void DeleteItem(size_t index);
+  // Whether Compress puts the new archive in place of the old one itself. When false the new
+  // archive stays at Volumes(0).TmpFileName for the caller to move.
+  bool ReplaceVolumes = true;
+
+  void Compress() override;
 };
 
 }  // namespace velmor::engine

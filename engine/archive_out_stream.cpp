@@ -1,0 +1,160 @@
+#include "engine/archive_out_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/file_streams.h"
+
+namespace velmor::engine {
+namespace {
+
+HRESULT FromErrno(int e) {
+  if (e == ENOSPC || e == EDQUOT) return E_DISKFULL;
+  return static_cast<HRESULT>(0x80070000u | (static_cast<uint32_t>(e) & 0xFFFF));
+}
+
+std::string TempNameFor(const std::string& final) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, ".velmor-%010llx.tmp", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFULL));
+  const std::filesystem::path p(final);
+  return (p.parent_path() / ("." + p.filename().string() + suffix)).string();
+}
+
+void SyncFolder(const std::string& file) {
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+ArchiveOutStream::ArchiveOutStream(std::string target, uint64_t volumeSize, unsigned mode)
+    : target_(std::move(target)), volumeSize_(volumeSize), mode_(mode) {}
+
+ArchiveOutStream::~ArchiveOutStream() {
+  for (int fd : fds_) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (!finished_) Discard();
+}
+
+bool ArchiveOutStream::EnsurePart(size_t index) {
+  while (fds_.size() <= index) {
+    const std::string final =
+        volumeSize_ > 0 ? ExpandVolumePattern(target_, static_cast<unsigned>(fds_.size() + 1)) : target_;
+    const std::string temp = TempNameFor(final);
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
+    if (fd < 0) {
+      error_ = errno;
+      return false;
+    }
+    fds_.push_back(fd);
+    temps_.push_back(temp);
+    finals_.push_back(final);
+  }
+  return true;
+}
+
+HRESULT ArchiveOutStream::Write(const void* data, uint32_t size, uint32_t* processed) {
+  if (processed) *processed = 0;
+  const auto* p = static_cast<const uint8_t*>(data);
+  uint32_t done = 0;
+  while (done < size) {
+    const size_t part = volumeSize_ > 0 ? static_cast<size_t>(pos_ / volumeSize_) : 0;
+    const uint64_t inPart = volumeSize_ > 0 ? pos_ % volumeSize_ : pos_;
+    const uint64_t room = volumeSize_ > 0 ? volumeSize_ - inPart : UINT64_MAX;
+    if (!EnsurePart(part)) return FromErrno(error_);
+    const size_t chunk = static_cast<size_t>(std::min<uint64_t>(size - done, room));
+    const ssize_t n = ::pwrite(fds_[part], p + done, chunk, static_cast<off_t>(inPart));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      if (processed) *processed = done;
+      return FromErrno(error_);
+    }
+    done += static_cast<uint32_t>(n);
+    pos_ += static_cast<uint64_t>(n);
+    length_ = std::max(length_, pos_);
+  }
+  if (processed) *processed = done;
+  return S_OK;
+}
+
+HRESULT ArchiveOutStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
+  int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(pos_) : static_cast<int64_t>(length_);
+  if (origin > 2 || base + offset < 0) return E_INVALIDARG;
+  pos_ = static_cast<uint64_t>(base + offset);
+  if (newPosition) *newPosition = pos_;
+  return S_OK;
+}
+
+HRESULT ArchiveOutStream::SetSize(uint64_t newSize) {
+  if (volumeSize_ > 0) {
+    // Only trimming the last volume is needed by the handlers; growing happens by writing.
+    const size_t last = newSize == 0 ? 0 : static_cast<size_t>((newSize - 1) / volumeSize_);
+    if (!EnsurePart(last)) return FromErrno(error_);
+    const uint64_t inLast = newSize - static_cast<uint64_t>(last) * volumeSize_;
+    if (::ftruncate(fds_[last], static_cast<off_t>(inLast)) != 0) return FromErrno(errno);
+  } else {
+    if (!EnsurePart(0)) return FromErrno(error_);
+    if (::ftruncate(fds_[0], static_cast<off_t>(newSize)) != 0) return FromErrno(errno);
+  }
+  length_ = newSize;
+  return S_OK;
+}
+
+bool ArchiveOutStream::Finish(std::string* error) {
+  if (fds_.empty() && !EnsurePart(0)) {
+    if (error) *error = std::strerror(error_);
+    return false;
+  }
+  bool ok = error_ == 0;
+  for (int& fd : fds_) {
+    if (fd < 0) continue;
+    if (::fsync(fd) != 0 && ok) {
+      error_ = errno;
+      ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+      error_ = errno;
+      ok = false;
+    }
+    fd = -1;
+  }
+  if (!ok && error) *error = std::strerror(error_);
+  return ok;
+}
+
+bool ArchiveOutStream::Install(std::string* error) {
+  for (size_t i = 0; i < temps_.size(); ++i) {
+    if (::rename(temps_[i].c_str(), finals_[i].c_str()) != 0) {
+      if (error) *error = finals_[i] + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (!finals_.empty()) SyncFolder(finals_[0]);
+  finished_ = true;
+  return true;
+}
+
+void ArchiveOutStream::Discard() {
+  for (int& fd : fds_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  for (const auto& t : temps_) ::unlink(t.c_str());
+  finished_ = true;
+}
+
+}  // namespace velmor::engine
