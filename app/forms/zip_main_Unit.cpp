@@ -39,6 +39,7 @@ constexpr int kClientWidth = 924;
 constexpr int kClientHeight = 649;
 constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 400;
+// The middle one (500) stretches instead, so that the window can narrow to its minimum.
 constexpr int kStatusPanelWidths[3] = {185, 500, 220};
 constexpr int kTreeIndent = 19;
 constexpr QSize kToolButtonSize(67, 70);
@@ -252,7 +253,6 @@ void Tzip_main_Form::CreateStatusBar() {
   // The middle panel gives way when the window is narrower than the three panels together.
   statusPanels_[0]->setFixedWidth(kStatusPanelWidths[0]);
   statusPanels_[1]->setMinimumWidth(0);
-  statusPanels_[1]->resize(kStatusPanelWidths[1], statusPanels_[1]->height());
   statusPanels_[2]->setFixedWidth(kStatusPanelWidths[2]);
   statusPanels_[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   bar->addWidget(statusPanels_[0]);
@@ -274,7 +274,7 @@ void Tzip_main_Form::CreateCentralArea() {
 
   Panel3 = new QFrame(left_Panel);
   Panel3->setObjectName(QStringLiteral("Panel3"));
-  static_cast<QFrame*>(Panel3)->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+  Panel3->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
   auto* titleLayout = new QHBoxLayout(Panel3);
   titleLayout->setContentsMargins(0, 0, 0, 0);
   titleLayout->setSpacing(0);

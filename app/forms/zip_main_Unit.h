@@ -18,6 +18,7 @@
 
 class QAction;
 class QActionGroup;
+class QFrame;
 class QItemSelectionModel;
 class QLabel;
 class QListView;
@@ -165,7 +166,7 @@ class Tzip_main_Form : public QMainWindow {
   QToolBar* ToolBar1 = nullptr;
   QToolButton* tbtnView = nullptr;
   QWidget* left_Panel = nullptr;
-  QWidget* Panel3 = nullptr;
+  QFrame* Panel3 = nullptr;
   QLabel* lblFolderTitle = nullptr;
   QToolButton* btnFolderClose = nullptr;
   QTreeWidget* zip_TreeView = nullptr;

@@ -253,16 +253,12 @@ void Tzip_main_Form::ShowPreviewOf(int32_t entry) {
   app::TJclCompressionItem* item = session_.Items(entry);
   engine::TJclCompressionArchive* archive = session_.Archive();
   if (!item || !archive) return;
+  // The archive's stored password; an encrypted entry without one asks for it.
   std::string password = archive->Password;
-  if (item->Encrypted && password.empty()) {
-    if (!session_.UI().AskPassword(password)) return;
-    archive->Password = password;
-  }
+  if (item->Encrypted && password.empty() && !session_.UI().AskPassword(password)) return;
   session_.Archive_Sel_Init();
   item->Selected = true;
-  std::error_code ignored;
-  std::filesystem::create_directories(app::PreviewFolder(), ignored);
-  session_.ExtractSelected(app::PreviewFolder().string() + "/", true);
+  session_.Extract_img(password);
 
   // The thumbnail: the picture scaled into the preview, on white.
   QImageReader reader(QString::fromStdString(item->FileName));
