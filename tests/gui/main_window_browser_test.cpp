@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -142,14 +143,21 @@ TEST_F(MainWindowTest, ViewButtonStepsThroughIconsListAndDetails) {
   auto* icons = Find<QListView>("zip_ListViewIcons");
   ASSERT_EQ(window->ListViewStyle(), forms::lvsDetails);
 
+  // Its drop-down is the view menu, whose radio item follows the style.
+  ASSERT_NE(button->menu(), nullptr);
+  EXPECT_EQ(button->menu()->actions().size(), 3);
   const struct {
     int style;
     QWidget* shown;
-  } steps[] = {{forms::lvsIcons, icons}, {forms::lvsList, icons}, {forms::lvsDetails, Find<QTreeView>("zip_ListView")}};
+    const char* menuItem;
+  } steps[] = {{forms::lvsIcons, icons, "mnuViewIcons"},
+               {forms::lvsList, icons, "mnuViewList"},
+               {forms::lvsDetails, Find<QTreeView>("zip_ListView"), "mnuViewDetails"}};
   for (const auto& step : steps) {
     button->click();
     EXPECT_EQ(window->ListViewStyle(), step.style);
     EXPECT_EQ(stack->currentWidget(), step.shown);
+    EXPECT_TRUE(Find<QAction>(step.menuItem)->isChecked()) << step.menuItem;
     if (step.style == forms::lvsIcons) {
       EXPECT_EQ(icons->viewMode(), QListView::IconMode);
     } else if (step.style == forms::lvsList) {
