@@ -116,6 +116,15 @@ bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& argumen
         ExtractHere(session, archive, JoinFolder(folder, WithoutLastExtension(FileNameOf(archive))));
       }
       break;
+    case 5:
+      // Compress directly: the last line is the archive to create, the others what goes in,
+      // each under its own name at the top.
+      if (list.size() >= 2) {
+        const std::string target = list.back();
+        list.pop_back();
+        session.NewCreateArchive(target, list, 3, "", 0);
+      }
+      break;
     case 8:
       if (list.size() >= 2) {
         session.OpenArchive(list[0], false);

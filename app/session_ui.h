@@ -95,6 +95,9 @@ class TSessionUI {
 
   // Opens the file manager at a file's folder with the file selected.
   virtual void ShowInFolder(const std::string& path) { (void)path; }
+
+  // Tells the person that an operation failed and why (a write that did not happen).
+  virtual void ShowError(const std::string& message) { (void)message; }
 };
 
 }  // namespace velmor::app

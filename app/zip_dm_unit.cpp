@@ -118,7 +118,8 @@ std::unique_ptr<TJclCompressionArchive> Tzip_dm::MakeArchiveObject(const TJclCom
                                                                    const std::string& name, uint64_t size, bool mask,
                                                                    bool compress) const {
   if (compress) return std::make_unique<engine::TJclCompressArchive>(format, name, size, mask);
-  if (format.CanUpdate && format.CreateOutArchive) {
+  // A set of numbered volumes is read-only: it is never rewritten in place.
+  if (format.CanUpdate && format.CreateOutArchive && !mask) {
     return std::make_unique<engine::TJclUpdateArchive>(format, name, size, mask);
   }
   if (format.CreateDecompressArchive) return format.CreateDecompressArchive(format, name, size, mask);

@@ -96,6 +96,20 @@ class Tzip_dm {
   // The translated report text of an outcome.
   static std::string OutcomeText(engine::TJclCompressionOperationSuccess s);
 
+  // --- Writing ---
+  // Creates an archive from an add list; afterwards the new archive is open. A name that
+  // exists already is never overwritten: a free name beside it is used.
+  void NewCreateArchive(const std::string& FileName, const std::vector<std::string>& AddFiles, int CompressionLevel,
+                        const std::string& APassword, int64_t VolumeSize);
+  // Adds the add list's items below BasePath of the open archive, which must be writable.
+  void AddArchive(const std::string& BasePath, const std::vector<std::string>& AddFiles);
+  // Removes the selected entries; removing every entry deletes the archive's file(s).
+  void DeleteSelected();
+  // The worker's step: writes the archive; FOperationResult 0 or E_FAIL.
+  void ArchiveCompress();
+  // Why the last write failed (empty after success).
+  const std::string& LastError() const { return FLastError; }
+
   // The duplicate-question answer flags.
   bool FQuestion = false;
   bool FDoSkip = false;
@@ -124,10 +138,15 @@ class Tzip_dm {
   TSessionUI& UI() { return ui_; }
 
   int32_t FOperationResult = 0;
+  std::string FLastError;
 
  private:
   void SortItems();
   void ExtractQuietlyTo(const std::filesystem::path& folder, const std::string& password);
+  // Runs ArchiveCompress on a worker while the window keeps handling events.
+  void RunWorker(TProgressUI* progress);
+  void ApplyCompressionSettings(engine::TJclCompressArchive& archive, int level) const;
+  void ReportWriteFailure(const std::string& what);
   // Creates an archive object of one family for a format.
   std::unique_ptr<TJclCompressionArchive> MakeArchiveObject(const engine::TJclCompressionArchiveFormat& format,
                                                             const std::string& name, uint64_t size, bool mask,

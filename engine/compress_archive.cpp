@@ -151,7 +151,9 @@ void TJclCompressArchive::WriteItems(IOutArchive& writer, ArchiveOutStream& out)
   const HRESULT hr = writer.UpdateItems(&out, static_cast<uint32_t>(items_.size()), callback.Get());
   CurrentItemIndex = -1;
   std::string error;
-  if (hr != S_OK || CancelCurrentOperation) {
+  // The library may skip a source it could not open and still report success: an archive
+  // missing a file the person asked for is a failure all the same.
+  if (hr != S_OK || CancelCurrentOperation || !callback->SourceError().empty()) {
     out.Discard();
     if (hr == E_ABORT || CancelCurrentOperation) throw EJclCompressionAbort("Operation cancelled", E_ABORT);
     if (!callback->SourceError().empty()) throw EJclCompressionError("Cannot read " + callback->SourceError(), hr);

@@ -33,17 +33,19 @@ bool ComputeSeek(int64_t offset, uint32_t origin, uint64_t pos, uint64_t size, u
 }  // namespace
 
 ComPtr<InFileStream> InFileStream::Open(const std::filesystem::path& path, int* err) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe or device standing at the path cannot hang the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (err) *err = errno;
     return {};
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (err) *err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (err) *err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return {};
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return ComPtr<InFileStream>(new InFileStream(fd, static_cast<uint64_t>(st.st_size)));
 }
 

@@ -1,0 +1,347 @@
+// The session's writing side: new archives, adding to and deleting from the open archive,
+// and the worker step that makes the engine write.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/add_list.h"
+#include "app/progress_math.h"
+#include "app/unique_name.h"
+#include "app/work_thread.h"
+#include "app/zip_dm_unit.h"
+#include "common/platform_folders.h"
+#include "common/text_utf.h"
+#include "engine/compression_error.h"
+
+namespace velmor::app {
+
+using engine::TJclCompressArchive;
+using engine::TJclUpdateArchive;
+
+namespace {
+
+// N.ext -> N.%.3d.ext: the volumes are N.001.ext, N.002.ext, ...
+std::string VolumePattern(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string name = p.filename().string();
+  const size_t dot = name.find_last_of('.');
+  const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  return (p.parent_path() / (base + ".%.3d" + ext)).string();
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
+}
+
+// Moves a file over another, copying when they lie on different file systems.
+bool MoveReplacing(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  std::error_code ec;
+  const std::string temp = to + ".velmor-move.tmp";
+  std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec || ::rename(temp.c_str(), to.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
+void Tzip_dm::ApplyCompressionSettings(TJclCompressArchive& archive, int level) const {
+  const std::string name = common::AsciiLower(archive.Format().Name);
+  const uint32_t cpus = std::max(1u, std::thread::hardware_concurrency());
+  auto& s = archive.Settings;
+  if (name == "zip") {
+    s.method = "Deflate";
+    s.level = static_cast<uint32_t>(level);
+    s.threads = cpus;
+    // With a password, ZIP entries use AES-256 rather than the breakable traditional cipher.
+    s.zipEncryption = "AES256";
+  } else if (name == "7z") {
+    s.level = static_cast<uint32_t>(level);
+    s.threads = cpus;
+  } else if (name == "gzip") {
+    s.level = static_cast<uint32_t>(level);
+  } else if (name == "bzip2") {
+    s.level = static_cast<uint32_t>(level);
+    s.threads = cpus;
+  }
+}
+
+void Tzip_dm::ReportWriteFailure(const std::string& what) {
+  ui_.ShowError(_T("압축 파일을 만들지 못했습니다.") + "\n" + what);
+}
+
+void Tzip_dm::ArchiveCompress() {
+  FOperationResult = 0;
+  FLastError.clear();
+  try {
+    if (auto* compress = dynamic_cast<TJclCompressArchive*>(FArchive.get())) compress->Compress();
+  } catch (const engine::EJclCompressionError& e) {
+    FOperationResult = engine::E_FAIL;
+    FLastError = e.what();
+  } catch (const std::exception& e) {
+    FOperationResult = engine::E_FAIL;
+    FLastError = e.what();
+  }
+}
+
+void Tzip_dm::RunWorker(TProgressUI* progress) {
+  if (progress) {
+    FArchive->OnProgress = [progress](int64_t v, int64_t m) { progress->OnProgress(v, m); };
+    progress->SetArchive(FArchive.get());
+  }
+  ui_.SetMainWindowEnabled(false);
+  {
+    TWorkThread worker([this] { ArchiveCompress(); });
+    while (worker.Working) {
+      ui_.ProcessEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ui_.SetMainWindowEnabled(true);
+  if (progress) progress->SetArchive(nullptr);
+  if (FArchive) FArchive->OnProgress = nullptr;
+}
+
+void Tzip_dm::NewCreateArchive(const std::string& FileName, const std::vector<std::string>& AddFiles,
+                               int CompressionLevel, const std::string& APassword, int64_t VolumeSize) {
+  const std::string previous = FArchive ? GetArchiveName() : std::string();
+  CloseAllArchive();
+
+  std::string target = FileName;
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) target = UniqueName(target);
+
+  const auto* format = engine::TJclCompressionArchiveFormats::Instance().FindCompressFormat(target);
+  if (!format) return;
+
+  // Probe: the target can be created (an empty file stands there until the archive replaces it).
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) {
+      ui_.ShowError("해당 파일을 생성할 수 없습니다.\r\n관리자 권한이 필요합니다.");
+    } else {
+      ReportWriteFailure(target + ": " + std::strerror(errno));
+    }
+    return;
+  }
+  ::close(fd);
+
+  std::string name = target;
+  if (VolumeSize > 0) {
+    ::unlink(target.c_str());
+    name = VolumePattern(target);
+  }
+  auto archive = std::make_unique<TJclCompressArchive>(*format, name, VolumeSize > 0 ? static_cast<uint64_t>(VolumeSize) : 0,
+                                                       VolumeSize > 0);
+  archive->Password = APassword;
+  archive->DuplicateCheck = engine::TJclDuplicateCheck::dcAll;
+  ApplyCompressionSettings(*archive, CompressionLevel);
+  FArchive = std::move(archive);
+  FItems.clear();
+
+  const std::string kind = common::AsciiLower(format->Name);
+  if (kind == "gzip" || kind == "bzip2") {
+    bool wrap = false;
+    if (AddFiles.size() == 1) {
+      const TAddListLine line = ParseAddListLine(AddFiles[0]);
+      if (line.fieldCount >= 3) {
+        if (IsFolder(line.path)) {
+          wrap = true;
+        } else {
+          // A file that already is a tape archive is compressed as it is.
+          const auto* tar = engine::TJclCompressionArchiveFormats::Instance().FindByName("tar");
+          engine::TJclDecompressArchive probe(*tar, line.path, 0, false);
+          try {
+            probe.ListFiles();
+            wrap = probe.ItemCount() == 0;
+          } catch (...) {
+            wrap = true;
+          }
+        }
+      }
+    }
+    if (AddFiles.size() > 1 || wrap) {
+      std::unique_ptr<TJclCompressionArchive> compressor = std::move(FArchive);
+      std::filesystem::path tarName = std::filesystem::path(FileName).filename();
+      tarName.replace_extension(".tar");
+      const std::string tape = (common::TempDir() / tarName).string();
+      std::filesystem::remove(tape, ec);
+      const auto* tarFormat = engine::TJclCompressionArchiveFormats::Instance().FindByName("tar");
+      auto tapeWriter = std::make_unique<TJclCompressArchive>(*tarFormat, tape, 0, false);
+      tapeWriter->DuplicateCheck = engine::TJclDuplicateCheck::dcAll;
+      FArchive = std::move(tapeWriter);
+      AddArchive("", AddFiles);
+      const bool tapeWritten = FOperationResult == 0 && std::filesystem::exists(tape, ec) && FArchive;
+      CloseAllArchive();
+      if (tapeWritten) {
+        FArchive = std::move(compressor);
+        AddArchive("", {tape});
+      } else {
+        ::unlink(target.c_str());
+      }
+      std::filesystem::remove(tape, ec);
+      return;
+    }
+  }
+
+  AddArchive("", AddFiles);
+  if (!FArchive && !previous.empty()) OpenArchive(previous, false);
+}
+
+void Tzip_dm::AddArchive(const std::string& BasePath, const std::vector<std::string>& AddFiles) {
+  auto* archive = dynamic_cast<TJclCompressArchive*>(FArchive.get());
+  if (!archive) return;
+  const bool isUpdate = dynamic_cast<TJclUpdateArchive*>(archive) != nullptr;
+  const bool isNew = !isUpdate;
+  std::string base = BasePath;
+  if (!base.empty() && base.back() != '/') base += '/';
+  archive->CancelCurrentOperation = false;
+  archive->DuplicateCheck = engine::TJclDuplicateCheck::dcAll;
+  FOperationResult = 0;
+  FLastError.clear();
+
+  std::unique_ptr<TProgressUI> progress = ui_.CreateProgress();
+  if (progress) {
+    progress->SetCaption(_T("준비중"));
+    progress->Show();
+  }
+  ui_.ProcessEvents();
+
+  // Leaves the session as it was before the add: the archive's file reopened when it holds
+  // something, else nothing open.
+  auto abandon = [&] {
+    const std::string name = GetArchiveName();
+    CloseAllArchive();
+    std::error_code ec;
+    if (isNew && !name.empty() && std::filesystem::exists(name, ec) && std::filesystem::file_size(name, ec) == 0) {
+      std::filesystem::remove(name, ec);  // the empty probe of a new archive
+    }
+    if (!name.empty() && std::filesystem::exists(name, ec) && std::filesystem::file_size(name, ec) > 0) {
+      CreateArchive(FArchive, name, false);
+    }
+  };
+
+  for (size_t i = 0; i < AddFiles.size(); ++i) {
+    const TAddListLine line = ParseAddListLine(AddFiles[i]);
+    std::string stored = base + line.name;
+    while (!stored.empty() && stored.back() == '/') stored.pop_back();
+    try {
+      if (IsFolder(line.path)) {
+        archive->AddDirectory(stored, line.path, line.recurseIntoDir, line.addFilesInDir);
+      } else {
+        archive->AddFile(stored, line.path);
+        if (progress) {
+          progress->ShowName(common::Utf8ToWide(stored).size() > 60 ? std::filesystem::path(stored).filename().string()
+                                                                    : stored);
+        }
+      }
+    } catch (const engine::EJclCompressionError& e) {
+      FOperationResult = engine::E_FAIL;
+      FLastError = e.what();
+      ReportWriteFailure(FLastError);
+      abandon();
+      return;
+    }
+    if (progress) {
+      progress->OnProgress(static_cast<int64_t>(i + 1), static_cast<int64_t>(AddFiles.size()));
+      if (progress->Cancelled()) {
+        abandon();
+        return;
+      }
+    }
+    ui_.ProcessEvents();
+  }
+  if (archive->ItemCount() == 0) return;
+
+  if (progress) progress->SetCaption(_T("작업중"));
+  if (auto* update = dynamic_cast<TJclUpdateArchive*>(archive)) update->ReplaceVolumes = false;
+  RunWorker(progress.get());
+
+  if (archive->CancelCurrentOperation) {
+    const std::string leftover = isUpdate ? archive->Volumes(0).TmpFileName : archive->Volumes(0).FileName;
+    CloseAllArchive();
+    std::error_code ec;
+    if (!leftover.empty()) std::filesystem::remove(leftover, ec);
+    return;
+  }
+  if (FOperationResult != 0) {
+    ReportWriteFailure(FLastError);
+    if (isNew) {
+      // Nothing was written: the empty probe of a new archive goes too.
+      const std::string name = archive->Volumes(0).FileName;
+      std::error_code ec;
+      if (std::filesystem::exists(name, ec) && std::filesystem::file_size(name, ec) == 0) {
+        std::filesystem::remove(name, ec);
+      }
+    }
+    return;
+  }
+  if (progress) progress->ShowFinished();
+  const std::string finalName = archive->Volumes(0).FileName;
+  const std::string tempName = archive->Volumes(0).TmpFileName;
+  CloseAllArchive();
+  if (finalName.empty()) return;
+  if (isUpdate && !tempName.empty()) {
+    // The archive is replaced where it really lies (a link keeps pointing at it).
+    std::error_code ec;
+    const std::string real = std::filesystem::canonical(finalName, ec).string();
+    if (ec || !MoveReplacing(tempName, real)) {
+      std::filesystem::remove(tempName, ec);
+      FOperationResult = engine::E_FAIL;
+      FLastError = finalName + ": " + std::strerror(errno);
+      ReportWriteFailure(FLastError);
+    }
+  }
+  CreateArchive(FArchive, finalName, false);
+}
+
+void Tzip_dm::DeleteSelected() {
+  auto* update = dynamic_cast<TJclUpdateArchive*>(FArchive.get());
+  if (!update) return;
+  for (size_t i = 0; i < update->ItemCount();) {
+    if (update->Items(i).Selected) {
+      update->DeleteItem(i);
+    } else {
+      ++i;
+    }
+  }
+  FItems.clear();
+  if (update->ItemCount() == 0) {
+    std::vector<std::string> files;
+    for (size_t v = 0; v < update->VolumeCount(); ++v) files.push_back(update->Volumes(v).FileName);
+    CloseAllArchive();
+    for (const auto& f : files) {
+      std::error_code ec;
+      std::filesystem::remove(f, ec);
+    }
+    return;
+  }
+  Archive_Sel_Init();
+  update->ReplaceVolumes = true;
+  update->CancelCurrentOperation = false;
+  std::unique_ptr<TProgressUI> progress = ui_.CreateProgress();
+  if (progress) {
+    progress->SetCaption(_T("작업중"));
+    progress->Show();
+  }
+  RunWorker(progress.get());
+  if (FOperationResult == 0) {
+    if (progress) progress->ShowFinished();
+  } else if (!update->CancelCurrentOperation) {
+    ReportWriteFailure(FLastError);
+  }
+}
+
+}  // namespace velmor::app

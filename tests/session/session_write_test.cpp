@@ -1,0 +1,161 @@
+// Writing through the session: new archives from add lists, the tape wrap of single-stream
+// formats, volumes, adding to and deleting from the open archive, and failures.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/hand_off.h"
+#include "app/zip_dm_unit.h"
+#include "engine/archive_fixtures.h"
+#include "session/scripted_ui.h"
+#include "support/test_support.h"
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+class SessionWrite : public testing::Test {
+ protected:
+  ScriptedUI ui;
+  app::Tzip_dm session{ui};
+  std::filesystem::path dir = MakeTempDir("w");
+
+  void SetUp() override {
+    MakeTree(dir / "in", {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"folder/c.txt", "gamma"}, {"folder/sub/d.txt", "delta"}});
+  }
+  std::string In(const std::string& rel) const { return (dir / "in" / rel).string(); }
+
+  std::set<std::string> Paths() {
+    std::set<std::string> s;
+    for (int i = 0; i < session.ItemCount(); ++i) s.insert(session.Items(i)->PackedName);
+    return s;
+  }
+  static bool SevenZipTests(const std::filesystem::path& p, const std::string& pw = "-") {
+    std::string out;
+    return RunCommand("7z t -bd -p" + ShellQuote(pw) + " " + ShellQuote(p.string()), &out) == 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(SessionWrite, NewArchiveHoldsTheAddListAndIsOpenAfterwards) {
+  const auto target = dir / "new.zip";
+  session.NewCreateArchive(target.string(), {"a.txt|" + In("a.txt") + "|0|0", "folder|" + In("folder") + "|1|1"}, 5,
+                           "pw", 0);
+  ASSERT_NE(session.Archive(), nullptr);
+  EXPECT_EQ(session.GetArchiveName(), target.string());
+  EXPECT_EQ(Paths(), (std::set<std::string>{"a.txt", "folder", "folder/c.txt", "folder/sub", "folder/sub/d.txt"}));
+  EXPECT_TRUE(SevenZipTests(target, "pw"));
+  EXPECT_FALSE(SevenZipTests(target, "nope"));
+
+  // The same name again: a new, uniquely named archive; the old one stays as it was.
+  const std::string before = ReadFile(target);
+  session.NewCreateArchive(target.string(), {In("b.txt")}, 5, "", 0);
+  EXPECT_EQ(ReadFile(target), before);
+  ASSERT_NE(session.Archive(), nullptr);
+  EXPECT_EQ(session.GetArchiveName(), (dir / "new(2).zip").string());
+  EXPECT_EQ(Paths(), std::set<std::string>{"b.txt"});
+}
+
+TEST_F(SessionWrite, SplitArchiveIsWrittenAsNumberedVolumes) {
+  std::string noise;
+  uint32_t x = 7;
+  for (int i = 0; i < 200000; ++i) noise += static_cast<char>((x = x * 1664525 + 1013904223) >> 24);
+  WriteFile(dir / "in/noise.bin", noise);
+  session.NewCreateArchive((dir / "b.7z").string(), {In("noise.bin")}, 0, "", 65536);
+  ASSERT_NE(session.Archive(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(dir / "b.001.7z"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "b.004.7z"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.7z"));
+  EXPECT_EQ(session.GetArchiveName(), (dir / "b.001.7z").string());
+  EXPECT_EQ(Paths(), std::set<std::string>{"noise.bin"});
+  EXPECT_FALSE(session.IsUpdateArchive()) << "a volume set is read-only";
+}
+
+TEST_F(SessionWrite, SingleStreamFormatsWrapSeveralFilesInATapeArchive) {
+  session.NewCreateArchive((dir / "two.tgz").string(), {"a.txt|" + In("a.txt") + "|0|0", "b.txt|" + In("b.txt") + "|0|0"},
+                           5, "", 0);
+  std::string out;
+  ASSERT_EQ(RunCommand("7z l -slt " + ShellQuote((dir / "two.tgz").string()), &out), 0) << out;
+  EXPECT_NE(out.find("Path = two.tar"), std::string::npos) << out;
+  ASSERT_EQ(RunCommand("tar tzf " + ShellQuote((dir / "two.tgz").string()), &out), 0) << out;
+  EXPECT_NE(out.find("a.txt"), std::string::npos);
+  EXPECT_NE(out.find("b.txt"), std::string::npos);
+
+  // One file that already is a tape archive is compressed as it is, without a second layer.
+  ASSERT_EQ(RunCommand("cd " + ShellQuote((dir / "in").string()) + " && tar cf ../t.tar a.txt", &out), 0);
+  session.NewCreateArchive((dir / "one.tbz").string(), {"t.tar|" + (dir / "t.tar").string() + "|0|0"}, 5, "", 0);
+  ASSERT_EQ(RunCommand("tar tjf " + ShellQuote((dir / "one.tbz").string()), &out), 0) << out;
+  EXPECT_EQ(out, "a.txt\n");
+}
+
+TEST_F(SessionWrite, AddReplacesNamesRegardlessOfCaseAndDeleteRemoves) {
+  MakeTree(dir / "src", {{"README.TXT", "old"}, {"keep.txt", "k"}, {"docs/x.txt", "x"}});
+  Make7z(dir / "u.zip", dir / "src");
+  WriteFile(dir / "readme.txt", "new");
+  session.OpenArchive((dir / "u.zip").string(), false);
+  ASSERT_TRUE(session.IsUpdateArchive());
+  session.AddArchive("", {"readme.txt|" + (dir / "readme.txt").string() + "|0|0"});
+  session.AddArchive("docs", {In("a.txt")});
+  ASSERT_NE(session.Archive(), nullptr);
+  EXPECT_EQ(Paths(), (std::set<std::string>{"docs", "docs/a.txt", "docs/x.txt", "keep.txt", "readme.txt"}));
+
+  session.Archive_Sel_Init();
+  for (int i = 0; i < session.ItemCount(); ++i) {
+    if (session.Items(i)->PackedName.rfind("docs", 0) == 0) session.Items(i)->Selected = true;
+  }
+  session.DeleteSelected();
+  session.OpenArchive((dir / "u.zip").string(), false);
+  EXPECT_EQ(Paths(), (std::set<std::string>{"keep.txt", "readme.txt"}));
+  EXPECT_TRUE(SevenZipTests(dir / "u.zip"));
+
+  // Deleting every entry deletes the archive's file.
+  session.Archive_Sel_Init();
+  for (int i = 0; i < session.ItemCount(); ++i) session.Items(i)->Selected = true;
+  session.DeleteSelected();
+  EXPECT_EQ(session.Archive(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dir / "u.zip"));
+}
+
+TEST_F(SessionWrite, ReadOnlyFormatsAreNeverWritten) {
+  std::string out;
+  ASSERT_EQ(RunCommand("cd " + ShellQuote((dir / "in").string()) + " && ar rc ../p.deb a.txt", &out), 0);
+  const std::string before = ReadFile(dir / "p.deb");
+  session.OpenArchive((dir / "p.deb").string(), false);
+  ASSERT_NE(session.Archive(), nullptr);
+  session.AddArchive("", {In("b.txt")});
+  session.Archive_Sel_Init();
+  session.Items(0)->Selected = true;
+  session.DeleteSelected();
+  EXPECT_EQ(ReadFile(dir / "p.deb"), before);
+}
+
+TEST_F(SessionWrite, AnUnreadableSourceIsNamedAndNothingIsLost) {
+  Make7z(dir / "keep.7z", dir / "in");
+  const std::string before = ReadFile(dir / "keep.7z");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  session.OpenArchive((dir / "keep.7z").string(), false);
+  session.AddArchive("", {(dir / "pipe").string()});
+  EXPECT_NE(session.LastError().find("pipe"), std::string::npos) << session.LastError();
+  EXPECT_EQ(ReadFile(dir / "keep.7z"), before);
+
+  session.NewCreateArchive((dir / "fresh.zip").string(), {(dir / "pipe").string()}, 5, "", 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fresh.zip")) << "no empty or partial archive is left";
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(e.path().filename().string().find(".velmor-"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(SessionWrite, CompressDirectlyFromTheFileManager) {
+  WriteFile(app::HandOffListPath(), In("a.txt") + "\r\n" + In("b.txt") + "\r\n" + (dir / "w.zip").string() + "\r\n");
+  struct NoWindows : app::THandOffWindows {
+    std::optional<app::TExtractToChoice> AskExtractTo(app::Tzip_dm&) override { return std::nullopt; }
+  } windows;
+  EXPECT_TRUE(app::RunHandOffCommand(session, {"CTM_5"}, windows));
+  session.OpenArchive((dir / "w.zip").string(), false);
+  EXPECT_EQ(Paths(), (std::set<std::string>{"a.txt", "b.txt"}));
+  std::string out;
+  ASSERT_EQ(RunCommand("7z l -slt " + ShellQuote((dir / "w.zip").string()), &out), 0);
+  EXPECT_EQ(out.find("Encrypted = +"), std::string::npos);
+}
