@@ -89,6 +89,10 @@ void TJclCompressArchive::AppendItem(TJclCompressionItem item) {
 void TJclCompressArchive::AddFile(const std::string& packedName, const std::string& fileName) {
   struct stat st {};
   if (::lstat(fileName.c_str(), &st) != 0) throw EJclCompressionError("Cannot read " + fileName + ": " + Errno(errno));
+  // Pipes, sockets and devices have no content to store (reading a pipe could wait forever).
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    throw EJclCompressionError("Cannot read " + fileName + ": not a regular file");
+  }
   AppendItem(ItemFromDisk(packedName, fileName, st));
 }
 

@@ -8,6 +8,8 @@
 #include "engine/compression_error.h"
 #include "engine/extract_callback.h"
 #include "engine/file_streams.h"
+#include "engine/library_name_mode.h"
+#include "engine/sevenzip_library.h"
 #include "engine/open_callback.h"
 #include "engine/prop_variant.h"
 
@@ -180,12 +182,14 @@ void TJclCompressionArchive::DecodeLegacyNames(const std::vector<std::wstring>& 
                                                const std::vector<bool>& flagged) {
   std::vector<std::string> rawBytes;
   std::vector<int> slot(items_.size(), -1);
+  const bool bytesAsCodePoints =
+      LibraryLegacyNameMode(SevenZipLibrary::Instance()) == LegacyNameMode::BytesAsCodePoints;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (flagged[i]) {
       items_[i].PackedName = common::WideToUtf8(rawPaths[i]);
       continue;
     }
-    if (auto bytes = RecoverNameBytes(rawPaths[i])) {
+    if (auto bytes = RecoverNameBytes(rawPaths[i], bytesAsCodePoints)) {
       slot[i] = static_cast<int>(rawBytes.size());
       rawBytes.push_back(std::move(*bytes));
     } else {

@@ -11,12 +11,19 @@
 
 namespace velmor::engine {
 
-std::optional<std::string> RecoverNameBytes(std::wstring_view name) {
+std::optional<std::string> RecoverNameBytes(std::wstring_view name, bool bytesAsCodePoints) {
   std::string bytes;
   bytes.reserve(name.size());
-  for (wchar_t c : name) {
-    if (static_cast<uint32_t>(c) > 0xFF) return std::nullopt;
-    bytes += static_cast<char>(static_cast<unsigned char>(c));
+  for (wchar_t w : name) {
+    const auto c = static_cast<uint32_t>(w);
+    if (bytesAsCodePoints) {
+      if (c > 0xFF) return std::nullopt;
+      bytes += static_cast<char>(static_cast<unsigned char>(c));
+    } else if (c >= 0xEF80 && c <= 0xEFFF) {
+      bytes += static_cast<char>(c - 0xEF00);
+    } else {
+      bytes += common::WideToUtf8(std::wstring_view(&w, 1));
+    }
   }
   return bytes;
 }

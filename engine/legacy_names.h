@@ -16,8 +16,10 @@ struct NameDecoding {
   bool koreanInterface = false;  // "auto" picks CP949 for names that are not UTF-8
 };
 
-// The original bytes of a name whose code points are all below U+0100; nullopt otherwise.
-std::optional<std::string> RecoverNameBytes(std::wstring_view name);
+// The original bytes of a name as the library handed it over (see library_name_mode.h):
+// with bytesAsCodePoints every code point is one byte (nullopt when one is above U+00FF);
+// otherwise U+EF80..U+EFFF are raw bytes and everything else is UTF-8.
+std::optional<std::string> RecoverNameBytes(std::wstring_view name, bool bytesAsCodePoints);
 
 // The code page to use for an archive's unflagged names (given as raw bytes): "UTF-8" when
 // every one of them is valid UTF-8 under "auto", otherwise the chosen or guessed code page.

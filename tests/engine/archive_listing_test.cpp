@@ -2,6 +2,7 @@
 // directories and bad input.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <map>
 
 #include "engine/archive_fixtures.h"
@@ -66,7 +67,20 @@ TEST(ArchiveListing, SplitVolumesReadAsOneArchive) {
   EXPECT_EQ(m["big.txt"]->FileSize, big.size());
 }
 
-TEST(ArchiveListing, LegacyZipNamesDecodeWithTheCodePage) {
+// Legacy names decode the same whatever the process's character locale (a Qt program runs
+// under the environment's UTF-8 locale, the command line under "C").
+class LegacyNames : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    previous_ = setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(setlocale(LC_CTYPE, GetParam()), nullptr);
+  }
+  void TearDown() override { setlocale(LC_CTYPE, previous_.c_str()); }
+  std::string previous_;
+};
+INSTANTIATE_TEST_SUITE_P(Locales, LegacyNames, testing::Values("C", "C.UTF-8"));
+
+TEST_P(LegacyNames, DecodeWithTheCodePage) {
   // CP949 bytes without the UTF-8 flag, one of them a single syllable ("가" = B0 A1).
   const std::string hangul = "\xC7\xD1\xB1\xDB\xB9\xAE\xBC\xAD.txt";  // 한글문서.txt
   const std::string ga = "\xB0\xA1";
