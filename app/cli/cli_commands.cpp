@@ -1,6 +1,9 @@
 #include "app/cli/cli_commands.h"
 
 #include <cstdio>
+#include <filesystem>
+
+#include "engine/format_registry.h"
 
 namespace velmor::cli {
 namespace {
@@ -72,6 +75,100 @@ int CommandTest(app::Tzip_dm& session, const std::string& archive, std::ostream&
     err << "velmor-cli: " << failed << " entr" << (failed == 1 ? "y" : "ies") << " failed the test\n";
     return kExitEntryFailed;
   }
+  return kExitOk;
+}
+
+int64_t ParseVolumeSize(const std::string& text) {
+  if (text.empty()) return -1;
+  size_t used = 0;
+  long long number = 0;
+  try {
+    number = std::stoll(text, &used);
+  } catch (...) {
+    return -1;
+  }
+  if (number < 0) return -1;
+  std::string unit = text.substr(used);
+  if (!unit.empty() && (unit.back() == 'B' || unit.back() == 'b')) unit.pop_back();
+  int64_t factor = 1;
+  if (unit == "K" || unit == "k") factor = 1024;
+  else if (unit == "M" || unit == "m") factor = 1024 * 1024;
+  else if (unit == "G" || unit == "g") factor = 1024LL * 1024 * 1024;
+  else if (!unit.empty()) return -1;
+  return number * factor;
+}
+
+int CommandAdd(app::Tzip_dm& session, const std::string& archive, const std::vector<std::string>& paths,
+               const TAddOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> lines;
+  for (const auto& p : paths) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) {
+      err << "velmor-cli: " << p << ": no such file or folder\n";
+      return kExitEntryFailed;
+    }
+    std::string trimmed = p;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    lines.push_back(std::filesystem::absolute(trimmed, ec).lexically_normal().string());
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(archive, ec)) {
+    session.OpenArchive(archive, false);
+    if (!session.Archive()) {
+      err << "velmor-cli: cannot open " << archive << " as an archive\n";
+      return kExitCannotOpen;
+    }
+    if (!session.IsUpdateArchive()) {
+      err << "velmor-cli: " << archive << " is of a format that cannot be written to\n";
+      return kExitEntryFailed;
+    }
+    session.AddArchive("", lines);
+  } else {
+    if (!engine::TJclCompressionArchiveFormats::Instance().FindCompressFormat(archive)) {
+      err << "velmor-cli: no archive format can be written under the name " << archive << "\n";
+      return kExitUsage;
+    }
+    session.NewCreateArchive(archive, lines, options.level, options.password, options.volumeSize);
+  }
+  if (session.FOperationResult != 0 || !session.Archive()) {
+    err << "velmor-cli: the archive was not written" << (session.LastError().empty() ? "" : ": " + session.LastError())
+        << "\n";
+    return kExitEntryFailed;
+  }
+  out << session.GetArchiveName() << "\n";
+  return kExitOk;
+}
+
+int CommandDelete(app::Tzip_dm& session, const std::string& archive, const std::vector<std::string>& paths,
+                  std::ostream& out, std::ostream& err) {
+  if (!Open(session, archive, err)) return kExitCannotOpen;
+  if (!session.IsUpdateArchive()) {
+    err << "velmor-cli: " << archive << " is of a format that cannot be written to\n";
+    return kExitEntryFailed;
+  }
+  session.Archive_Sel_Init();
+  int marked = 0;
+  for (int i = 0; i < session.ItemCount(); ++i) {
+    auto* item = session.Items(i);
+    for (std::string p : paths) {
+      while (!p.empty() && p.back() == '/') p.pop_back();
+      if (item->PackedName == p || item->PackedName.rfind(p + "/", 0) == 0) {
+        item->Selected = true;
+        ++marked;
+        break;
+      }
+    }
+  }
+  if (marked == 0) {
+    err << "velmor-cli: nothing in " << archive << " matches\n";
+    return kExitEntryFailed;
+  }
+  session.DeleteSelected();
+  if (session.FOperationResult != 0) {
+    err << "velmor-cli: the archive was not written: " << session.LastError() << "\n";
+    return kExitEntryFailed;
+  }
+  out << marked << " entr" << (marked == 1 ? "y" : "ies") << " deleted\n";
   return kExitOk;
 }
 

@@ -31,4 +31,22 @@ int CommandExtract(app::Tzip_dm& session, TerminalUI& ui, const std::string& arc
 // Decodes every entry without writing; one line per entry with its outcome.
 int CommandTest(app::Tzip_dm& session, const std::string& archive, std::ostream& out, std::ostream& err);
 
+// Adds paths to an archive: creates it (format from its extension) when it does not exist,
+// adds to it when it exists and can be updated. Each path is stored under its own name at the
+// top, folders with everything in them.
+struct TAddOptions {
+  int level = 5;
+  int64_t volumeSize = 0;
+  std::string password;
+};
+int CommandAdd(app::Tzip_dm& session, const std::string& archive, const std::vector<std::string>& paths,
+               const TAddOptions& options, std::ostream& out, std::ostream& err);
+
+// Deletes entries (a folder with everything below it).
+int CommandDelete(app::Tzip_dm& session, const std::string& archive, const std::vector<std::string>& paths,
+                  std::ostream& out, std::ostream& err);
+
+// "10M" -> 10485760 (units K, M, G of 1024, optional "B"); -1 when unreadable.
+int64_t ParseVolumeSize(const std::string& text);
+
 }  // namespace velmor::cli

@@ -1,6 +1,7 @@
 #include "app/cli/terminal_ui.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -96,6 +97,14 @@ bool TerminalUI::ShowReport(const app::TExtractReport& report) {
   for (const auto& row : report.rows) out_ << OutcomeWord(row.result) << '\t' << row.path << '\n';
   out_.flush();
   return false;
+}
+
+void TerminalUI::ShowError(const std::string& message) {
+  std::string oneLine = message;
+  for (char& c : oneLine) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::cerr << "velmor-cli: " << oneLine << '\n';
 }
 
 }  // namespace velmor::cli

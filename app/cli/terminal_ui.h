@@ -18,6 +18,8 @@ class TerminalUI : public app::TSessionUI {
                                      engine::FileTime entryTime) override;
   // Prints one line per row: outcome, tab, path.
   bool ShowReport(const app::TExtractReport& report) override;
+  // Prints the message on standard error.
+  void ShowError(const std::string& message) override;
 
   const app::TExtractReport& LastReport() const { return last_; }
 

@@ -1,4 +1,5 @@
 // velmor-cli: Velmor's archive operations from a terminal or a script.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ void Usage(std::ostream& out) {
          "  l ARCHIVE            list the entries: kind, size, packed size, CRC, encrypted, path (tab-separated)\n"
          "  x ARCHIVE DEST       extract everything into DEST; one line per file with its outcome\n"
          "  t ARCHIVE            test every entry without writing anything\n"
+         "  a ARCHIVE PATH...    create ARCHIVE (format from its extension) or add to it when it exists\n"
+         "  d ARCHIVE PATH...    delete entries (a folder with everything below it)\n"
          "options:\n"
          "  --ask                ask on the terminal about existing files (the default; without a\n"
          "                       terminal existing files are kept)\n"
@@ -24,6 +27,8 @@ void Usage(std::ostream& out) {
          "  --cp CODEPAGE        code page of ZIP names stored without the UTF-8 flag\n"
          "                       (auto, CP949, CP932, GBK, BIG5, CP866, CP437, UTF-8)\n"
          "  --password-stdin     read the password from standard input instead of prompting\n"
+         "  -l LEVEL             compression level for a, 0 to 9 (default 5)\n"
+         "  -v SIZE              split a new archive into volumes of SIZE (units K, M, G: 10M)\n"
          "exit status: 0 success, 1 an entry failed, 2 the archive cannot be opened, 64 usage\n";
 }
 
@@ -36,6 +41,7 @@ int main(int argc, char** argv) {
   bool passwordStdin = false;
   bool flat = false;
   app::TExtract_Q_Type policy = app::teqt_Req;
+  cli::TAddOptions addOptions;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cp" && i + 1 < argc) {
@@ -52,6 +58,19 @@ int main(int argc, char** argv) {
       policy = app::teqt_Newname;
     } else if (a == "--flat") {
       flat = true;
+    } else if (a == "-l" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (v.size() != 1 || v[0] < '0' || v[0] > '9') {
+        std::cerr << "velmor-cli: the level is a digit from 0 to 9\n";
+        return cli::kExitUsage;
+      }
+      addOptions.level = v[0] - '0';
+    } else if (a == "-v" && i + 1 < argc) {
+      addOptions.volumeSize = cli::ParseVolumeSize(argv[++i]);
+      if (addOptions.volumeSize <= 0) {
+        std::cerr << "velmor-cli: unreadable volume size " << argv[i] << "\n";
+        return cli::kExitUsage;
+      }
     } else if (a == "-h" || a == "--help") {
       Usage(std::cout);
       return cli::kExitOk;
@@ -84,6 +103,20 @@ int main(int argc, char** argv) {
   const std::string& archive = positional[1];
   if (command == "l") return cli::CommandList(session, archive, std::cout, std::cerr);
   if (command == "t") return cli::CommandTest(session, archive, std::cout, std::cerr);
+  if (command == "a" || command == "d") {
+    const std::vector<std::string> paths(positional.begin() + 2, positional.end());
+    if (paths.empty()) {
+      Usage(std::cerr);
+      return cli::kExitUsage;
+    }
+    if (command == "d") return cli::CommandDelete(session, archive, paths, std::cout, std::cerr);
+    std::error_code ec;
+    if (passwordStdin && !std::filesystem::exists(archive, ec) && !ui.AskPassword(addOptions.password)) {
+      std::cerr << "velmor-cli: no password on standard input\n";
+      return cli::kExitUsage;
+    }
+    return cli::CommandAdd(session, archive, paths, addOptions, std::cout, std::cerr);
+  }
   if (command == "x") {
     if (positional.size() < 3) {
       Usage(std::cerr);
