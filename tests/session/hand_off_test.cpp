@@ -64,6 +64,7 @@ TEST(HandOffList, ReadsLinesAsTheyWereWritten) {
 }
 
 TEST_F(HandOff, NormalModeUnlessACodeAboveOneWithAListFile) {
+  std::filesystem::remove(app::HandOffListPath());
   EXPECT_FALSE(Run("CTM_3")) << "no list file";
   WriteList({"/nowhere.zip", "/w/"});
   EXPECT_FALSE(Run("CTM_1"));
