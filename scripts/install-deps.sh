@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libbz2-dev liblzma-dev nettle-dev
   clang libclang-rt-14-dev
   xvfb xauth xdg-utils fonts-nanum
+  bc time
 )
 
 missing=()
