@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/add_list_model.h"
 #include "common/text_utf.h"
 
 namespace velmor::app {
@@ -114,6 +115,15 @@ bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& argumen
         list.erase(list.begin(), list.begin() + 2);
         if (!HasExtension(archive)) continue;
         ExtractHere(session, archive, JoinFolder(folder, WithoutLastExtension(FileNameOf(archive))));
+      }
+      break;
+    case 4:
+      // Compress with the dialog: every line goes in under its own name, folders whole.
+      if (!list.empty()) {
+        if (auto choice = windows.AskNewArchive(PrefillLines(list))) {
+          session.NewCreateArchive(choice->fileName, choice->addFiles, choice->compressionLevel, choice->password,
+                                   choice->volumeSize);
+        }
       }
       break;
     case 5:

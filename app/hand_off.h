@@ -29,12 +29,26 @@ struct TExtractToChoice {
   bool openFolder = true;
 };
 
+// What the person chose in the new-archive dialog.
+struct TNewArchiveChoice {
+  std::string fileName;
+  std::vector<std::string> addFiles;  // the dialog's add list
+  int compressionLevel = 5;
+  std::string password;
+  int64_t volumeSize = 0;  // 0: one file
+};
+
 // The windows a hand-off command may need besides the session's own.
 class THandOffWindows {
  public:
   virtual ~THandOffWindows() = default;
   // The extract-to dialog for the open archive; nullopt when cancelled.
   virtual std::optional<TExtractToChoice> AskExtractTo(Tzip_dm& session) = 0;
+  // The new-archive dialog prefilled with an add list; nullopt when cancelled.
+  virtual std::optional<TNewArchiveChoice> AskNewArchive(const std::vector<std::string>& addList) {
+    (void)addList;
+    return std::nullopt;
+  }
   // The update notice, shown modally after a command when a newer version was found.
   virtual void ShowUpdateNotice() {}
 };

@@ -1,6 +1,8 @@
 // Commands handed over by the file manager's menu: the code, the list file and each action.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/hand_off.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"
@@ -19,6 +21,13 @@ class ScriptedHandOffWindows : public app::THandOffWindows {
   std::optional<app::TExtractToChoice> AskExtractTo(app::Tzip_dm&) override {
     ++asked;
     return answer;
+  }
+  // The new-archive dialog: records the lists it was given, answers newArchive.
+  std::optional<app::TNewArchiveChoice> newArchive;
+  std::vector<std::vector<std::string>> newArchiveLists;
+  std::optional<app::TNewArchiveChoice> AskNewArchive(const std::vector<std::string>& addList) override {
+    newArchiveLists.push_back(addList);
+    return newArchive;
   }
 };
 
@@ -126,4 +135,31 @@ TEST_F(HandOff, ExtractWithTheDialog) {
   windows.asked = 0;
   EXPECT_TRUE(Run("CTM_2"));
   EXPECT_EQ(windows.asked, 0) << "an archive that cannot be opened is skipped silently";
+}
+
+TEST_F(HandOff, CompressWithTheDialog) {
+  MakeTree(dir / "in", {{"a.txt", "alpha"}, {"docs/b.txt", "beta"}});
+  const std::string a = (dir / "in/a.txt").string();
+  const std::string docs = (dir / "in/docs").string();
+  WriteList({a, docs});
+  EXPECT_TRUE(Run("CTM_4"));
+  ASSERT_EQ(windows.newArchiveLists.size(), 1u);
+  EXPECT_EQ(windows.newArchiveLists[0], (std::vector<std::string>{"a.txt|" + a + "|1|1", "docs|" + docs + "|1|1"}));
+  EXPECT_EQ(session.Archive(), nullptr) << "cancelled: nothing is written";
+
+  const auto target = dir / "out.7z";
+  windows.newArchive = app::TNewArchiveChoice{target.string(), {"a.txt|" + a + "|0|0", "docs|" + docs + "|1|1"}, 9, "pw", 0};
+  EXPECT_TRUE(Run("CTM_4"));
+  ASSERT_NE(session.Archive(), nullptr);
+  EXPECT_EQ(session.ArchiveName(), target.string());
+  std::set<std::string> paths;
+  for (int i = 0; i < session.ItemCount(); ++i) paths.insert(session.Items(i)->PackedName);
+  EXPECT_EQ(paths, (std::set<std::string>{"a.txt", "docs", "docs/b.txt"}));
+  std::string out;
+  EXPECT_EQ(RunCommand("7z t -bd -ppw " + ShellQuote(target.string()), &out), 0) << out;
+  EXPECT_NE(RunCommand("7z t -bd -pwrong " + ShellQuote(target.string()), &out), 0) << "written with the password";
+
+  WriteList({});
+  EXPECT_TRUE(Run("CTM_4"));
+  EXPECT_EQ(windows.newArchiveLists.size(), 2u) << "an empty list asks nothing";
 }
