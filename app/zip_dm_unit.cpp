@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adapters/decoder_formats.h"
 #include "app/settings/language.h"
 #include "app/settings/language_names.h"
 #include "common/platform_folders.h"
@@ -71,6 +72,7 @@ Tzip_dm::Tzip_dm(TSessionUI& ui, const SessionOptions& options) : ui_(ui) {
                                                 : std::make_unique<settings::Translator>(options.catalogueFolder);
   translatorScope_ = std::make_unique<settings::CurrentTranslatorScope>(*FTranslator);
   settings::ApplyStartupLanguage(*FTranslator, *FConfigIni, options.arguments);
+  adapters::RegisterDecoderFormats(FConfigIni->AcePassword());
 }
 
 Tzip_dm::~Tzip_dm() {

@@ -14,6 +14,8 @@ constexpr std::string_view kLanguageKey = "language";
 constexpr std::string_view kUpdateKey = "update";
 constexpr std::string_view kCodePageKey = "codepage";
 constexpr std::string_view kAutoCodePage = "auto";
+constexpr std::string_view kAcePasswordKey = "acepassword";
+constexpr std::string_view kDefaultAcePassword = "quillbranchy";
 
 constexpr std::array<std::string_view, 7> kCodePages = {"CP949", "CP932", "GBK", "Big5", "CP866", "CP437", "UTF-8"};
 
@@ -85,6 +87,17 @@ bool SettingsStore::SetCodePage(std::string_view codePage) {
   const std::lock_guard lock(mutex_);
   ini_.WriteString(kSection, kCodePageKey, canonical);
   return true;
+}
+
+std::string SettingsStore::AcePassword() const {
+  const std::lock_guard lock(mutex_);
+  if (!ini_.ValueExists(kSection, kAcePasswordKey)) return std::string(kDefaultAcePassword);
+  return ini_.ReadString(kSection, kAcePasswordKey);
+}
+
+void SettingsStore::SetAcePassword(std::string_view password) {
+  const std::lock_guard lock(mutex_);
+  ini_.WriteString(kSection, kAcePasswordKey, password);
 }
 
 bool SettingsStore::Save() const {

@@ -48,6 +48,11 @@ class SettingsStore {
   // spelling; false (and nothing changes) for anything else.
   bool SetCodePage(std::string_view codePage);
 
+  // Key "acepassword": the password offered to the ACE decoder when it asks for one that the
+  // archive's own password did not satisfy; "quillbranchy" when the key is missing.
+  std::string AcePassword() const;
+  void SetAcePassword(std::string_view password);
+
   // Writes the whole file now; false when it cannot be written.
   bool Save() const;
 

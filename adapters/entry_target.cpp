@@ -1,0 +1,114 @@
+#include "adapters/entry_target.h"
+
+#include "common/safe_path.h"
+#include "engine/compression_archive.h"
+
+namespace velmor::adapters {
+
+using engine::TJclCompressionOperationSuccess;
+using OS = TJclCompressionOperationSuccess;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path RootOf(const std::string& destination) {
+  std::error_code ec;
+  fs::path root = fs::absolute(destination.empty() ? fs::path(".") : fs::path(destination), ec).lexically_normal();
+  if (!root.has_filename() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
+  return root;
+}
+
+}  // namespace
+
+bool SomethingAt(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+ExtractionTargets::ExtractionTargets(engine::TJclCompressionArchive& archive)
+    : archive_(archive), root_(RootOf(archive.DestinationDir)), keepPaths_(archive.AutoCreateSubDir) {}
+
+EntryTarget ExtractionTargets::Decide(uint32_t index) {
+  engine::TJclCompressionItem& item = archive_.Items(index);
+
+  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName;
+  if (!keepPaths_) {
+    std::string relative;
+    if (common::SplitEntryPath(stored, &relative) == common::PathVerdict::Ok) {
+      stored = fs::path(relative).filename().string();
+    }
+  }
+  fs::path target;
+  if (common::ResolveEntryTarget(root_, stored, &target) != common::PathVerdict::Ok) {
+    item.FileName = root_.string() + "/" + stored;
+    item.OperationSuccess = OS::osUnsafePath;
+    return {};
+  }
+
+  std::string fileName = target.string();
+  item.FileName = fileName;
+  engine::ComPtr<engine::ISequentialOutStream> replacement;
+  if (archive_.OnExtract) archive_.OnExtract(index, fileName, replacement);
+  if (archive_.CancelCurrentOperation) return {TargetAction::Cancel, {}};
+  if (replacement) {
+    // The handler wants the data in a stream of its own; a decoder that writes its own files
+    // cannot give it, so nothing is written for the entry.
+    if (item.OperationSuccess == OS::osNoOperation) item.OperationSuccess = OS::osSkip;
+    return {};
+  }
+  if (item.OperationSuccess != OS::osNoOperation) return {};  // skipped by the handler
+
+  // The handler may have renamed the target; it must still lie inside the destination.
+  target = fs::path(fileName).lexically_normal();
+  const fs::path rel = target.lexically_relative(root_);
+  const bool flatFolder = item.Directory() && !keepPaths_ && (rel == "." || rel.empty());
+  if ((rel.empty() || *rel.begin() == ".." || rel == ".") && !flatFolder) {
+    item.OperationSuccess = OS::osUnsafePath;
+    return {};
+  }
+  if (common::CheckNoSymlinkOnTheWay(root_, target) != common::PathVerdict::Ok) {
+    item.OperationSuccess = OS::osUnsafePath;
+    return {};
+  }
+  item.FileName = target.string();
+
+  if (item.Directory()) {
+    if (!keepPaths_) {
+      // Without the stored folders a folder entry makes nothing.
+      item.OperationSuccess = OS::osOK;
+      return {};
+    }
+    return {TargetAction::Write, target};
+  }
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(target, ec))) {
+    item.OperationSuccess = OS::osWriteError;  // a folder stands where the file should go
+    return {};
+  }
+  return {TargetAction::Write, target};
+}
+
+bool DecoderReport::Note(engine::HRESULT hr) {
+  if (hr == engine::E_ABORT) cancelled_ = true;
+  return !cancelled_;
+}
+
+bool DecoderReport::Total(uint64_t total) { return Note(callback_ ? callback_->SetTotal(total) : engine::S_OK); }
+
+bool DecoderReport::Completed(uint64_t done) {
+  return Note(callback_ ? callback_->SetCompleted(&done) : engine::S_OK);
+}
+
+bool DecoderReport::Start(uint32_t index) {
+  if (!callback_) return !cancelled_;
+  engine::ISequentialOutStream* stream = nullptr;
+  const engine::HRESULT hr = callback_->GetStream(index, &stream, engine::kSkip);
+  if (stream) stream->Release();
+  return Note(hr);
+}
+
+bool DecoderReport::Finish(int32_t operationResult) {
+  return Note(callback_ ? callback_->SetOperationResult(operationResult) : engine::S_OK);
+}
+
+}  // namespace velmor::adapters
