@@ -85,7 +85,26 @@ TJclCompressionOperationSuccess OutcomeFromResult(int32_t opRes) {
 
 ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::filesystem::path destDir, bool keepPaths,
                                  bool testOnly)
-    : archive_(archive), destDir_(std::move(destDir)), keepPaths_(keepPaths), testOnly_(testOnly) {}
+    : archive_(archive), destDir_(std::move(destDir)), keepPaths_(keepPaths), testOnly_(testOnly) {
+  if (destDir_.has_parent_path() && destDir_.filename().empty()) destDir_ = destDir_.parent_path();
+}
+
+ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesystem::path& folder) {
+  if (folder == destDir_ || safeFolders_.count(folder.native())) return FolderState::Ok;
+  const std::filesystem::path parent = folder.parent_path();
+  if (parent == folder || parent.native().size() < destDir_.native().size()) return FolderState::Unsafe;
+  if (const FolderState up = EnsureSafeFolder(parent); up != FolderState::Ok) return up;
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) {
+    if (errno != ENOENT) return FolderState::Failed;
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return FolderState::Failed;
+    if (::lstat(folder.c_str(), &st) != 0) return FolderState::Failed;
+  }
+  // A link (or anything but a real folder) on the way could lead outside the destination.
+  if (!S_ISDIR(st.st_mode)) return FolderState::Unsafe;
+  safeFolders_.insert(folder.native());
+  return FolderState::Ok;
+}
 
 ExtractCallback::~ExtractCallback() { DiscardTemp(); }
 
@@ -192,22 +211,16 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
       return S_OK;
     }
   }
-  if (common::CheckNoSymlinkOnTheWay(destDir_, target) != common::PathVerdict::Ok) {
-    item.OperationSuccess = OS::osUnsafePath;
-    skipWrite_ = true;
-    return S_OK;
-  }
   item.FileName = target.string();
   target_ = target;
 
   if (item.Directory()) {
     if (keepPaths_) {
-      std::error_code ec;
-      std::filesystem::create_directories(target, ec);
-      if (ec || !std::filesystem::is_directory(target)) {
-        item.OperationSuccess = OS::osWriteError;
-      } else {
+      const FolderState state = EnsureSafeFolder(target);
+      if (state == FolderState::Ok) {
         folders_.emplace_back(target, item.LastWriteTime);
+      } else {
+        item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
       }
     }
     skipWrite_ = true;
@@ -222,15 +235,8 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
-  std::error_code ec;
-  std::filesystem::create_directories(target.parent_path(), ec);
-  if (ec) {
-    item.OperationSuccess = OS::osWriteError;
-    skipWrite_ = true;
-    return S_OK;
-  }
-  if (common::CheckNoSymlinkOnTheWay(destDir_, target) != common::PathVerdict::Ok) {
-    item.OperationSuccess = OS::osUnsafePath;
+  if (const FolderState state = EnsureSafeFolder(target.parent_path()); state != FolderState::Ok) {
+    item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
     skipWrite_ = true;
     return S_OK;
   }

@@ -6,6 +6,7 @@
 // entry never leaves a truncated file or destroys the file it was to replace.
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/com_object.h"
@@ -35,6 +36,10 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   ~ExtractCallback() override;
 
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
+  // Makes sure a folder inside the destination exists as a real folder, creating what is
+  // missing, and that no folder on the way is a link. Each folder is checked once.
+  enum class FolderState { Ok, Unsafe, Failed };
+  FolderState EnsureSafeFolder(const std::filesystem::path& folder);
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
   void DiscardTemp();
 
@@ -55,6 +60,7 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   bool skipWrite_ = false;
 
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
+  std::unordered_set<std::string> safeFolders_;
 };
 
 // Maps the library's per-entry result to the engine's outcome.
