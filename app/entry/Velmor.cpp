@@ -11,6 +11,7 @@
 #include "app/forms/app_message_box.h"
 #include "app/forms/character_locale.h"
 #include "app/forms/form_translation.h"
+#include "app/forms/gui_hand_off_windows.h"
 #include "app/forms/gui_session_ui.h"
 #include "app/forms/message_font.h"
 #include "app/forms/zip_main_Unit.h"
@@ -64,8 +65,11 @@ int main(int argc, char** argv) {
   forms::Tzip_main_Form mainForm(session, arguments);
 
   // 7. A command handed over by the file manager's menu ("CTM_<n>" with the hand-off list)
-  //    runs here without showing the main window, and ends the process. It arrives with the
-  //    hand-off work; until then every start is normal mode.
+  //    runs here without showing the main window, and ends the process.
+  {
+    forms::TGuiHandOffWindows handOffWindows;
+    if (app::RunHandOffCommand(session, arguments, handOffWindows)) return 0;
+  }
 
   // 8. Normal mode: show the main window and run the message loop until it closes.
   mainForm.show();

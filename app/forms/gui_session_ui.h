@@ -1,17 +1,33 @@
 #pragma once
-// The program's answers to the session's questions, with Qt windows.
+// The program's answers to the session's questions, with Qt windows: the password and
+// duplicate-file dialogs, the progress window, the report, and the file manager.
 #include "app/session_ui.h"
 
 namespace velmor::forms {
 
 class TGuiSessionUI : public app::TSessionUI {
  public:
-  // A modal password prompt over the active window (the full password dialog replaces it
-  // later). False when the person cancels.
+  // The password dialog. False when the person cancels.
   bool AskPassword(std::string& password) override;
 
   // Lets pending window events run.
   void ProcessEvents() override;
+
+  // The duplicate-file dialog for the existing file.
+  app::TOverwriteAnswer AskOverwrite(const std::string& existingFile, uint64_t entrySize,
+                                     engine::FileTime entryTime) override;
+
+  // A new progress window (TZip_Progress_Form), not shown yet.
+  std::unique_ptr<app::TProgressUI> CreateProgress() override;
+
+  // Disables or enables the shown main window (nothing when none is shown).
+  void SetMainWindowEnabled(bool enabled) override;
+
+  // The report window, modal; returns its open-folder choice as it stands when it closes.
+  bool ShowReport(const app::TExtractReport& report) override;
+
+  // The file manager at the file's folder, with the file selected.
+  void ShowInFolder(const std::string& path) override;
 };
 
 }  // namespace velmor::forms

@@ -78,6 +78,7 @@ Tzip_main_Form::Tzip_main_Form(app::Tzip_dm& session, std::vector<std::string> a
   CreateToolBar();
   CreateCentralArea();
   CreateStatusBar();
+  CreateExtractCommands();
 
   TranslateComponent(this);
   BuildLanguageMenu();
@@ -134,8 +135,8 @@ void Tzip_main_Form::CreateActions() {
   }
 
   // Commands that arrive with later work stay hidden until they do something.
-  for (QAction* later : {mnuNew, mnuSendMail, mnuExtract, mnuAdd, mnuCopy, mnuPaste, mnuOptions, mnuAbout, tbtnExtract,
-                         tbtnNewAdd, tbtnFileAdd}) {
+  for (QAction* later : {mnuNew, mnuSendMail, mnuAdd, mnuCopy, mnuPaste, mnuOptions, mnuAbout, tbtnNewAdd,
+                         tbtnFileAdd}) {
     later->setVisible(false);
   }
 

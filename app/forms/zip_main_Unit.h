@@ -89,6 +89,18 @@ class Tzip_main_Form : public QMainWindow {
   void SetListViewStyle(int style);
   void NextViewStyle();
   void ToggleFolderPane();
+  // Extraction and opening entries (zip_main_extract.cpp).
+  // Extract all: the extract-to dialog, then the whole archive.
+  void ExtractAllCommand();
+  // Extract selected: the extract-to dialog, then the selected rows' entries (a directory with
+  // everything below it); the whole archive when no row stands for an entry.
+  void ExtractSelectedCommand();
+  // Open selected: the first selected entry, extracted to the temporary folder and opened with
+  // its program.
+  void OpenSelectedCommand();
+  // Extracts one entry to the temporary folder (asking for the password of an encrypted entry
+  // when none is stored) and opens it with its program.
+  void OpenEntry(int32_t entry);
 
   // --- State ---
   bool IsArchiveShown() const { return FOpen; }
@@ -140,6 +152,11 @@ class Tzip_main_Form : public QMainWindow {
   void SetPreviewVisible(bool visible);
   void ShowSortMarks();
   void ReloadKeepingFolder();
+
+  // The extraction commands, their menu and toolbar items and the list's pop-up menu.
+  void CreateExtractCommands();
+  // pmItem's enabled rules, applied when it opens.
+  void UpdateItemMenu();
 
   app::Tzip_dm& session_;
   const std::vector<std::string> arguments_;
@@ -213,6 +230,11 @@ class Tzip_main_Form : public QMainWindow {
   QAction* mnuViewIcons = nullptr;
   QAction* mnuViewList = nullptr;
   QAction* mnuViewDetails = nullptr;
+  // The list's pop-up menu.
+  QMenu* pmItem = nullptr;
+  QAction* pmItemOpen = nullptr;
+  QAction* pmItemExtract = nullptr;
+  QAction* pmItemDelete = nullptr;
 };
 
 }  // namespace velmor::forms

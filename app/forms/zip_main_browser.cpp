@@ -285,7 +285,7 @@ void Tzip_main_Form::ActivateListRow() {
   const std::optional<std::size_t> first = rows.empty() ? std::nullopt : std::optional<std::size_t>(rows.front());
   const browser::TRowActivation action = browser::ActivateRow(FTree, SelectedNode(), FListModel->List(), first);
   if (action.Kind == browser::TRowActivation::TKind::SelectNode) SelectNode(action.Node);
-  // Opening a file entry with its program arrives with the open command.
+  if (action.Kind == browser::TRowActivation::TKind::OpenEntry) OpenEntry(action.Entry);
 }
 
 void Tzip_main_Form::ReloadKeepingFolder() {

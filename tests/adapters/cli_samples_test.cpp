@@ -164,7 +164,7 @@ TEST(CliSamples, TheZerosBombExtractsInBoundedMemory) {
   const MeasuredRun run = RunMeasured({BinPath("velmor-cli").string(), "x", "--overwrite",
                                        Sample("egg/zeros.egg").string(), dest.string()});
   ASSERT_EQ(run.status, 0);
-  const ExpectedEntry& zeros = ExpectedSampleListings().at("egg/zeros.egg").front();
+  const ExpectedEntry zeros = ExpectedSampleListings().at("egg/zeros.egg").front();
   ASSERT_EQ(fs::file_size(dest / "zeros.txt"), 197540460u);
   EXPECT_EQ(FileCrc32(dest / "zeros.txt"), zeros.crc);
   // The output is 188 MiB; the program holds far less than that at any time.

@@ -1,9 +1,10 @@
 #include "fixtures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -104,24 +105,59 @@ uint32_t FileCrc32(const std::filesystem::path& file) {
   return static_cast<uint32_t>(crc);
 }
 
+namespace {
+
+// The peak resident memory (VmHWM, KiB) of a running process once it runs `name`; 0 before
+// its exec (the forked copy of this process would count otherwise) or after it ended.
+long PeakResidentKiB(pid_t pid, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  bool running = false;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Name:", 0) == 0) running = line.find(name.substr(0, 15)) != std::string::npos;
+    if (running && line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+}  // namespace
+
 MeasuredRun RunMeasured(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // In a sanitizer build freed memory is held back for checking (256 MB by default), which
+  // would count as the program's own; a small hold-back keeps the figure about the program.
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) environment.emplace_back(*e);
+  }
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=4");
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   MeasuredRun run;
   const pid_t child = fork();
   if (child == 0) {
     const int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
-    ::execv(args[0], args.data());
+    ::execve(args[0], args.data(), envp.data());
     _exit(127);
   }
   if (child < 0) return run;
+  // The kernel's own figure for a child includes the memory of this (large) test process that
+  // the child had before its exec, so the child's high-water mark is sampled while it runs.
+  const std::string name = std::filesystem::path(argv.front()).filename().string();
   int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
+  for (;;) {
+    run.maxResidentKiB = std::max(run.maxResidentKiB, PeakResidentKiB(child, name));
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0) return run;
+    ::usleep(2000);
+  }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.maxResidentKiB = usage.ru_maxrss;
   return run;
 }
 

@@ -31,7 +31,7 @@ std::set<std::string> FilesBelow(const std::filesystem::path& dir);
 uint32_t FileCrc32(const std::filesystem::path& file);
 
 // Runs a program (no shell, its output discarded) and waits for it; the exit status and the
-// child's peak resident memory in KiB.
+// program's peak resident memory in KiB, sampled while it runs.
 struct MeasuredRun {
   int status = -1;
   long maxResidentKiB = 0;

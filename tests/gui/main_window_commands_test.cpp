@@ -117,19 +117,19 @@ TEST_F(MainWindowTest, ClosingAsksFirstWhileTheToolbarExitDoesNot) {
 
 TEST_F(MainWindowTest, CommandsOfLaterWorkAreHiddenAndArchiveCommandsFollowTheState) {
   ShowWindow();
-  for (const char* name : {"mnuNew", "mnuSendMail", "mnuExtract", "mnuAdd", "mnuCopy", "mnuPaste", "mnuOptions",
-                           "mnuAbout", "tbtnExtract", "tbtnNewAdd", "tbtnFileAdd"}) {
+  for (const char* name : {"mnuSendMail", "mnuCopy", "mnuPaste", "mnuOptions", "mnuAbout"}) {
     EXPECT_FALSE(Find<QAction>(name)->isVisible()) << name;
   }
-  // The edit menu holds nothing that works yet, so it is not shown at all.
-  EXPECT_FALSE(Find<QMenu>("mnuEdit")->menuAction()->isVisible());
-  for (const char* name : {"mnuFile", "mnuSettings", "mnuHelpMenu"}) {
+  for (const char* name : {"mnuFile", "mnuEdit", "mnuSettings", "mnuHelpMenu"}) {
     EXPECT_TRUE(Find<QMenu>(name)->menuAction()->isVisible()) << name;
   }
-  EXPECT_FALSE(Find<QAction>("mnuClose")->isEnabled());
+  for (const char* name : {"mnuClose", "mnuExtract", "tbtnExtract"}) {
+    EXPECT_TRUE(Find<QAction>(name)->isVisible()) << name;
+    EXPECT_FALSE(Find<QAction>(name)->isEnabled()) << name;
+  }
 
   window->LoadArchive(MakeSampleArchive().string());
-  EXPECT_TRUE(Find<QAction>("mnuClose")->isEnabled());
+  for (const char* name : {"mnuClose", "mnuExtract", "tbtnExtract"}) EXPECT_TRUE(Find<QAction>(name)->isEnabled()) << name;
 
   // The toolbar and the status bar follow their menu items.
   Find<QAction>("mnuToolbar")->trigger();
