@@ -174,8 +174,11 @@ HRESULT TPlugInArchive::Extract(const uint32_t* indices, uint32_t numItems, int3
           slot->ProcessFile(handle, PK_SKIP, nullptr, nullptr);
           continue;
         }
-        std::string path = target.path.string();
-        result = slot->ProcessFile(handle, PK_EXTRACT, nullptr, path.data());
+        // Given as the destination and a path below it, so that the plug-in checks the
+        // joined path once more (no "..", no absolute path, no link on the way).
+        std::string root = run.targets->Root().string();
+        std::string below = target.path.lexically_relative(run.targets->Root()).string();
+        result = slot->ProcessFile(handle, PK_EXTRACT, root.data(), below.data());
       }
       if (result == E_EABORTED) {
         run.cancelled = true;

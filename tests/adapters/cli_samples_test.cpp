@@ -104,6 +104,27 @@ TEST(CliSamples, EveryEntryOfASupportedMethodExtractsWithItsCrc) {
   }
 }
 
+TEST(CliSamples, TestingDecodesEveryEntryAndWritesNothing) {
+  const auto listings = ExpectedSampleListings();
+  for (const char* sample : {"egg/low.alz", "ace/v2/dir2.ace", "lzx/xpk_compress.lzx"}) {
+    SCOPED_TRACE(sample);
+    const fs::path cwd = MakeTempDir("cwd");
+    std::string out;
+    ASSERT_EQ(RunCommand("cd " + ShellQuote(cwd.string()) + " && " + Cli() + " t " + ShellQuote(Sample(sample).string()),
+                         &out),
+              0)
+        << out;
+    size_t files = 0;
+    for (const ExpectedEntry& e : listings.at(sample)) {
+      if (e.directory) continue;
+      ++files;
+      EXPECT_NE(out.find("OK\t" + e.path + "\n"), std::string::npos) << e.path;
+    }
+    EXPECT_EQ(SortedLines(out).size(), files);
+    EXPECT_TRUE(FilesBelow(cwd).empty());
+  }
+}
+
 TEST(CliSamples, HostileNamesWriteNothingOutsideTheDestination) {
   for (const char* sample : {"ace/v1/dirtraversal1.ace", "ace/v1/dirtraversal2.ace"}) {
     SCOPED_TRACE(sample);
