@@ -168,6 +168,30 @@ std::vector<std::string> PrefillLines(const std::vector<std::string>& paths) {
   return lines;
 }
 
+// --- Lines the file picker hands over ---
+
+std::string PickerPathPrefix(std::string_view firstPath) {
+  const size_t slash = firstPath.find_last_of('/');
+  if (slash == std::string_view::npos) return {};
+  std::string_view folder = firstPath.substr(0, slash + 1);
+  while (!folder.empty() && folder.front() == '/') folder.remove_prefix(1);
+  return std::string(folder);
+}
+
+std::string PickerLine(std::string_view prefix, std::string_view path, bool withSubfolders) {
+  return std::string(prefix) + LastComponent(path) + "|" + std::string(path) + (withSubfolders ? "|1|1" : "|0|1");
+}
+
+std::string PickerNamesText(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) {
+    if (name.empty()) continue;
+    if (name.size() >= 4 && browser::SameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".lnk")) continue;
+    text += "\"" + name + "\"";
+  }
+  return text;
+}
+
 // --- The add list ---
 
 TAddListModel::TAddListModel(std::string thousandsSeparator) : thousandsSeparator_(std::move(thousandsSeparator)) {}

@@ -105,6 +105,20 @@ std::optional<std::string_view> CheckNewArchiveForm(bool addListEmpty, std::stri
 std::string PrefillLine(std::string_view path);
 std::vector<std::string> PrefillLines(const std::vector<std::string>& paths);
 
+// --- Lines the file picker hands over ---
+
+// The prefix of "전체경로 포함": the folder part of the first chosen item's path without the
+// root and the separator after it ("/data/docs/a.txt" gives "data/docs/"; "" for "/a.txt").
+std::string PickerPathPrefix(std::string_view firstPath);
+
+// A chosen item's line: prefix + its file name, "|", its path, "|", "1" with sub-folders or
+// "0", "|1".
+std::string PickerLine(std::string_view prefix, std::string_view path, bool withSubfolders);
+
+// The picker's name field: each name in double quotes, one after the other; empty names and
+// shortcuts (".lnk", any case) are left out.
+std::string PickerNamesText(const std::vector<std::string>& names);
+
 // --- The add list and its view ---
 
 // One row of the dialog's list.

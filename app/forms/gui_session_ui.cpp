@@ -8,6 +8,8 @@
 #include "app/forms/Zip_Progress_Unit.h"
 #include "app/forms/Zip_Result_Unit.h"
 #include "app/forms/Zip_overwrite_Unit.h"
+#include "app/forms/app_message_box.h"
+#include "app/forms/dialog_placement.h"
 #include "app/forms/shell_actions.h"
 
 namespace velmor::forms {
@@ -45,5 +47,9 @@ bool TGuiSessionUI::ShowReport(const app::TExtractReport& report) {
 }
 
 void TGuiSessionUI::ShowInFolder(const std::string& path) { ShowItemInFileManager(path); }
+
+void TGuiSessionUI::ShowError(const std::string& message) {
+  AppMessageBox(VisibleMainWindow(), QString::fromStdString(message), QMessageBox::Warning, QMessageBox::Ok);
+}
 
 }  // namespace velmor::forms

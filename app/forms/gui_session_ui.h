@@ -28,6 +28,10 @@ class TGuiSessionUI : public app::TSessionUI {
 
   // The file manager at the file's folder, with the file selected.
   void ShowInFolder(const std::string& path) override;
+
+  // A message box over the shown main window (on the screen without one) saying why a write
+  // failed.
+  void ShowError(const std::string& message) override;
 };
 
 }  // namespace velmor::forms

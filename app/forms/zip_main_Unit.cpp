@@ -79,6 +79,7 @@ Tzip_main_Form::Tzip_main_Form(app::Tzip_dm& session, std::vector<std::string> a
   CreateCentralArea();
   CreateStatusBar();
   CreateExtractCommands();
+  CreateWriteCommands();
 
   TranslateComponent(this);
   BuildLanguageMenu();
@@ -135,8 +136,7 @@ void Tzip_main_Form::CreateActions() {
   }
 
   // Commands that arrive with later work stay hidden until they do something.
-  for (QAction* later : {mnuNew, mnuSendMail, mnuAdd, mnuCopy, mnuPaste, mnuOptions, mnuAbout, tbtnNewAdd,
-                         tbtnFileAdd}) {
+  for (QAction* later : {mnuSendMail, mnuCopy, mnuPaste, mnuOptions, mnuAbout}) {
     later->setVisible(false);
   }
 

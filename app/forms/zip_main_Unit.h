@@ -39,6 +39,7 @@ namespace velmor::forms {
 
 class TFileIcons;
 class TFolderListModel;
+class TZip_Addcompression_Form;
 
 // View styles of the list (FListView_Index).
 enum TListViewStyle : int { lvsIcons = 0, lvsList = 1, lvsDetails = 2 };
@@ -102,6 +103,21 @@ class Tzip_main_Form : public QMainWindow {
   // when none is stored) and opens it with its program.
   void OpenEntry(int32_t entry);
 
+  // Writing (zip_main_write.cpp).
+  // New archive: the new-archive dialog, then the archive it describes, which is shown.
+  void NewArchiveCommand();
+  // Add (with an updatable archive shown): the dialog in its add form; the items go into the
+  // folder the tree shows.
+  void AddCommand();
+  // Delete selected: asks, then removes the selected rows' entries (a folder with everything
+  // below it) and shows the archive again in the same folder, or its deepest remaining parent.
+  void DeleteSelectedCommand();
+  // Files dropped on the window or pasted: opens one archive, or makes a new archive of them,
+  // or adds them to the shown archive, asking when there is a choice.
+  void DropFiles(const std::vector<std::string>& paths);
+  // The clipboard's files, as DropFiles.
+  void PasteFiles();
+
   // --- State ---
   bool IsArchiveShown() const { return FOpen; }
   bool CanEditArchive() const { return FCanEdit; }
@@ -157,6 +173,15 @@ class Tzip_main_Form : public QMainWindow {
   void CreateExtractCommands();
   // pmItem's enabled rules, applied when it opens.
   void UpdateItemMenu();
+
+  // The writing commands, their menu and toolbar items, keys, dropped files.
+  void CreateWriteCommands();
+  void RunNewArchiveDialog(TZip_Addcompression_Form& dialog);
+  void RunAddDialog(TZip_Addcompression_Form& dialog);
+  // Lets go of the shown archive's rows before a write replaces its entries.
+  void ForgetArchiveView();
+  // Shows the archive the session holds after a write (in the remembered folder), or nothing.
+  void ShowArchiveAfterWrite(const std::vector<std::string>& rememberedFolder);
 
   app::Tzip_dm& session_;
   const std::vector<std::string> arguments_;

@@ -138,6 +138,18 @@ TEST(AddListRules, PrefillLineNamesTheItemAfterItsLastComponent) {
   EXPECT_EQ(app::PrefillLines({"/x", "/y/z"}), (std::vector<std::string>{"x|/x|1|1", "z|/y/z|1|1"}));
 }
 
+TEST(AddListRules, FilePickerLines) {
+  // Two files chosen in /data with the full path: both carry the prefix "data/".
+  const std::string prefix = app::PickerPathPrefix("/data/a.txt");
+  EXPECT_EQ(prefix, "data/");
+  EXPECT_EQ(app::PickerLine(prefix, "/data/a.txt", true), "data/a.txt|/data/a.txt|1|1");
+  EXPECT_EQ(app::PickerLine(prefix, "/data/b.txt", true), "data/b.txt|/data/b.txt|1|1");
+  EXPECT_EQ(app::PickerPathPrefix("/data/docs/a.txt"), "data/docs/");
+  EXPECT_EQ(app::PickerPathPrefix("/a.txt"), "");
+  EXPECT_EQ(app::PickerLine("", "/data/sub", false), "sub|/data/sub|0|1");
+  EXPECT_EQ(app::PickerNamesText({"a.txt", "", "Link.LNK", "b c"}), "\"a.txt\"\"b c\"");
+}
+
 TEST_F(AddListModel, OpeningAFolderExpandsItAndDeletingAFolderRowRemovesEverythingBelow) {
   model.AddItems({app::PrefillLine(docs), app::PrefillLine((dir / "docs2").string())});
   model.Refresh();

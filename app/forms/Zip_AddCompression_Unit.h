@@ -1,0 +1,106 @@
+#pragma once
+// The new-archive dialog ("압축하기"): the list of files and folders to put in (browsable
+// folder by folder, a folder expanded into its contents when first opened), the archive's
+// file name, format, level, password and volume size. The caller prefills it with
+// AddItemList, shows it modally and reads the getters after OK. For adding to the shown
+// archive the caller switches it to its add form first (UseAddForm).
+//
+// The rules live in app::TAddListModel and app/add_list_model.h; the dialog shows them.
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/add_list_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace velmor::forms {
+
+class TFileIcons;
+
+class TZip_Addcompression_Form : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TZip_Addcompression_Form(QWidget* parent = nullptr);
+  ~TZip_Addcompression_Form() override;
+
+  // Appends add-list lines ("name|path|..." or plain paths) below the shown folder; when the
+  // name field is empty or only an extension, names the archive after the first line's path.
+  // The list is refreshed by the caller (RefreshList) or when the dialog is shown.
+  void AddItemList(const std::vector<std::string>& SelectList);
+  // The add form: the name field shows archiveName; name, format, level and passwords are
+  // disabled.
+  void UseAddForm(const std::string& archiveName);
+
+  int GetCompressionLevel() const;
+  std::string GetPassword() const;
+  int64_t GetVolumeSize() const;
+  // The text of edtFilename.
+  std::string FileName() const;
+  // The add list (sorted at every refresh).
+  const std::vector<std::string>& FListFiles() const { return FList.FListFiles(); }
+  const app::TAddListModel& AddList() const { return FList; }
+
+  // Rebuilds the list's rows and the total from the add list.
+  void RefreshList();
+  // Paths dropped on the dialog: each goes in whole under its own name.
+  void AddDroppedPaths(const std::vector<std::string>& paths);
+
+  // Shows the file picker modally and returns its chosen lines (nullopt when cancelled).
+  // Replaceable, so that tests can answer it.
+  using TPickFiles = std::function<std::optional<std::vector<std::string>>(QWidget* owner)>;
+  void SetFilePicker(TPickFiles pick) { pickFiles_ = std::move(pick); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ListView1DblClick(QTreeWidgetItem* item);
+  void btnAddClick();
+  void btnDeleteClick();
+  void btnBrowseClick();
+  void btnOKClick();
+  void Op_ComboBox1Change();
+  void cb_SplitSizeChange(int index);
+  void cbPasswordClick(bool show);
+
+  app::TAddListModel FList;
+  std::unique_ptr<TFileIcons> icons_;
+  TPickFiles pickFiles_;
+
+  QLabel* lblFiles = nullptr;
+  QTreeWidget* ListView1 = nullptr;
+  QLabel* lblTotalSize = nullptr;
+  QPushButton* btnAdd = nullptr;
+  QPushButton* btnDelete = nullptr;
+  QLabel* lblSettings = nullptr;
+  QLineEdit* edtFilename = nullptr;
+  QPushButton* btnBrowse = nullptr;
+  QComboBox* Op_ComboBox1 = nullptr;
+  QComboBox* Op_ComboBox2 = nullptr;
+  QLineEdit* PS_Edit1 = nullptr;
+  QLineEdit* PS_Edit2 = nullptr;
+  QCheckBox* cbPassword = nullptr;
+  QComboBox* cb_SplitSize = nullptr;
+  QComboBox* cb_VolumeType = nullptr;
+  QPushButton* btnOK = nullptr;
+  QPushButton* btnCancel = nullptr;
+};
+
+}  // namespace velmor::forms

@@ -1,0 +1,431 @@
+#include "app/forms/Zip_NewAdd_Unit.h"
+
+#include <QAbstractFileIconProvider>
+#include <QAction>
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+#include <set>
+
+#include "app/add_list_model.h"
+#include "app/forms/dialog_placement.h"
+#include "app/forms/file_icons.h"
+#include "app/forms/form_translation.h"
+#include "app/forms/thumbnail_model.h"
+
+namespace velmor::forms {
+
+namespace {
+
+constexpr int kTreeIndent = 19;
+
+struct TPickerViewItem {
+  const char* ObjectName;
+  const char* Caption;  // Korean message id
+  int Thumbnail;        // side of the thumbnails; 0 for the list and details views
+};
+constexpr TPickerViewItem kPickerViews[] = {
+    {"mnuExtraLargeIcons", "아주 큰 아이콘", 200}, {"mnuLargeIcons", "큰 아이콘", 150},
+    {"mnuMediumIcons", "보통 아이콘", 70},         {"mnuSmallIcons", "작은 아이콘", 30},
+    {"mnuViewList", "간단히", 0},                  {"mnuViewDetails", "자세히", 0},
+};
+
+// The file system models look up no icons of their own: the picker shows icons by name.
+class TNoFileIcons : public QAbstractFileIconProvider {
+ public:
+  QIcon icon(IconType) const override { return {}; }
+  QIcon icon(const QFileInfo&) const override { return {}; }
+};
+
+TNoFileIcons& NoFileIcons() {
+  static TNoFileIcons provider;
+  return provider;
+}
+
+// Right clicks in the tree do not move its selection.
+class TIgnoreRightPress : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+    return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+  }
+};
+
+QString DesktopFolder() {
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  return QDir(desktop).exists() ? desktop : QDir::homePath();
+}
+
+QToolButton* NewImageButton(QWidget* owner, const char* objectName, const QIcon& icon, const char* tip) {
+  auto* button = new QToolButton(owner);  // owned by owner
+  button->setObjectName(QString::fromLatin1(objectName));
+  button->setIcon(icon);
+  button->setAutoRaise(true);
+  button->setToolTip(QString::fromUtf8(tip));
+  return button;
+}
+
+QIcon ThemedIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
+  const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
+  return themed.isNull() ? style->standardIcon(fallback) : themed;
+}
+
+}  // namespace
+
+TZip_NewAdd_Form::TZip_NewAdd_Form(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("Zip_NewAdd_Form"));
+  setWindowTitle(QStringLiteral("파일추가"));
+  CreateControls();
+  CreateViewMenu();
+  TranslateComponent(this);
+  resize(720, 480);
+  CentreOnMainWindowWhenShown(this);
+  SetView(pvMediumIcons);
+  ShowFolder(DesktopFolder().toStdString());
+}
+
+TZip_NewAdd_Form::~TZip_NewAdd_Form() = default;
+
+void TZip_NewAdd_Form::CreateControls() {
+  static TFileIcons icons;  // shared by every picker: a cache of icons by type
+
+  // The tree of folders.
+  folders_ = new QFileSystemModel(this);
+  folders_->setIconProvider(&NoFileIcons());
+  folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  folders_->setRootPath(QStringLiteral("/"));
+  JamShellTree1 = new QTreeView(this);
+  JamShellTree1->setObjectName(QStringLiteral("JamShellTree1"));
+  JamShellTree1->setModel(folders_);
+  JamShellTree1->setRootIndex(folders_->index(QStringLiteral("/")).parent());
+  JamShellTree1->setHeaderHidden(true);
+  for (int column = 1; column < folders_->columnCount(); ++column) JamShellTree1->hideColumn(column);
+  JamShellTree1->setIndentation(kTreeIndent);
+  JamShellTree1->setContextMenuPolicy(Qt::NoContextMenu);
+  JamShellTree1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  JamShellTree1->viewport()->installEventFilter(new TIgnoreRightPress(JamShellTree1));  // owned by the tree
+  KeepUntranslated(JamShellTree1);
+  connect(JamShellTree1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid() && folders_->filePath(current) != shownFolder_) ShowFolder(folders_->filePath(current).toStdString());
+  });
+
+  // The items of the shown folder with the parent-folder item ".." first; hidden ones are left
+  // out as the file manager does.
+  files_ = new QFileSystemModel(this);
+  files_->setIconProvider(&NoFileIcons());
+  files_->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDot);
+  files_->setReadOnly(false);  // a new folder is named in place
+  files_->setNameFilters({QStringLiteral("*")});
+  files_->setNameFilterDisables(false);
+  thumbnails_ = new TThumbnailModel(*files_, icons, this);
+  selection_ = new QItemSelectionModel(thumbnails_, this);
+  connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+    if (folder == shownFolder_) loaded_ = true;
+  });
+
+  JamShellList1 = new QListView(this);
+  JamShellList1->setObjectName(QStringLiteral("JamShellList1"));
+  JamShellList1->setModel(thumbnails_);
+  JamShellList1->setSelectionModel(selection_);
+  JamShellList1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  JamShellList1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  JamShellList1->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  JamShellList1->setResizeMode(QListView::Adjust);
+  JamShellList1->setMovement(QListView::Static);
+  JamShellList1->setWordWrap(true);
+  JamShellList1->setContextMenuPolicy(Qt::CustomContextMenu);
+  KeepUntranslated(JamShellList1);
+
+  JamShellDetails = new QTreeView(this);
+  JamShellDetails->setObjectName(QStringLiteral("JamShellDetails"));
+  JamShellDetails->setModel(thumbnails_);
+  JamShellDetails->setSelectionModel(selection_);
+  JamShellDetails->setRootIsDecorated(false);
+  JamShellDetails->setItemsExpandable(false);
+  JamShellDetails->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  JamShellDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
+  JamShellDetails->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  JamShellDetails->setContextMenuPolicy(Qt::CustomContextMenu);
+  JamShellDetails->header()->resizeSection(0, 260);
+  KeepUntranslated(JamShellDetails);
+
+  listStack_ = new QStackedWidget(this);
+  listStack_->addWidget(JamShellList1);
+  listStack_->addWidget(JamShellDetails);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(JamShellList1),
+                                  static_cast<QAbstractItemView*>(JamShellDetails)}) {
+    connect(view, &QAbstractItemView::doubleClicked, this, &TZip_NewAdd_Form::ItemDoubleClicked);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& at) { pmView->popup(view->viewport()->mapToGlobal(at)); });
+  }
+  connect(selection_, &QItemSelectionModel::selectionChanged, this, &TZip_NewAdd_Form::SelectionChanged);
+
+  // Location and the three image buttons.
+  auto* lblLocation = new QLabel(QStringLiteral("찾는 위치:"), this);
+  lblLocation->setObjectName(QStringLiteral("lblLocation"));
+  JamShellCombo1 = new QComboBox(this);
+  JamShellCombo1->setObjectName(QStringLiteral("JamShellCombo1"));
+  JamShellCombo1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  KeepUntranslated(JamShellCombo1);
+  connect(JamShellCombo1, &QComboBox::activated, this, [this](int index) {
+    ShowFolder(JamShellCombo1->itemData(index).toString().toStdString());
+  });
+  imgUpFolder = NewImageButton(this, "imgUpFolder", ThemedIcon("go-up", QStyle::SP_FileDialogToParent, style()),
+                               "상위 폴더");
+  imgNewFolder = NewImageButton(this, "imgNewFolder",
+                                ThemedIcon("folder-new", QStyle::SP_FileDialogNewFolder, style()), "새 폴더");
+  imgMenu = NewImageButton(this, "imgMenu", ThemedIcon("view-list-icons", QStyle::SP_FileDialogListView, style()),
+                           "보기");
+  connect(imgUpFolder, &QToolButton::clicked, this, &TZip_NewAdd_Form::UpFolder);
+  connect(imgNewFolder, &QToolButton::clicked, this, &TZip_NewAdd_Form::NewFolder);
+  connect(imgMenu, &QToolButton::clicked, this,
+          [this] { pmView->popup(imgMenu->mapToGlobal(QPoint(0, imgMenu->height()))); });
+
+  // Names, type and the two options.
+  auto* lblName = new QLabel(QStringLiteral("파일 이름 :"), this);
+  lblName->setObjectName(QStringLiteral("lblName"));
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  auto* lblType = new QLabel(QStringLiteral("파일 형식 :"), this);
+  lblType->setObjectName(QStringLiteral("lblType"));
+  Edit2 = new QLineEdit(this);
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  Edit2->setReadOnly(true);
+  Edit2->setText(TrText("모든 파일(*.*)"));
+  SetSourceText(Edit2, "text", "모든 파일(*.*)");
+  cbRecursion = new QCheckBox(QStringLiteral("하위폴더 포함"), this);
+  cbRecursion->setObjectName(QStringLiteral("cbRecursion"));
+  cbRecursion->setChecked(true);
+  cbFullPath = new QCheckBox(QStringLiteral("전체경로 포함"), this);
+  cbFullPath->setObjectName(QStringLiteral("cbFullPath"));
+  Button1 = new QPushButton(QStringLiteral("열기"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setDefault(true);
+  Button2 = new QPushButton(QStringLiteral("취소"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setAutoDefault(false);
+  connect(Button1, &QPushButton::clicked, this, &TZip_NewAdd_Form::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(lblLocation);
+  top->addWidget(JamShellCombo1, 1);
+  top->addWidget(imgUpFolder);
+  top->addWidget(imgNewFolder);
+  top->addWidget(imgMenu);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(JamShellTree1);
+  splitter->addWidget(listStack_);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({200, 520});
+
+  auto* bottom = new QGridLayout;
+  bottom->addWidget(lblName, 0, 0);
+  bottom->addWidget(Edit1, 0, 1);
+  bottom->addWidget(Button1, 0, 2);
+  bottom->addWidget(lblType, 1, 0);
+  bottom->addWidget(Edit2, 1, 1);
+  bottom->addWidget(Button2, 1, 2);
+  auto* options = new QHBoxLayout;
+  options->addWidget(cbRecursion);
+  options->addWidget(cbFullPath);
+  options->addStretch(1);
+  bottom->addLayout(options, 2, 1);
+  bottom->setColumnStretch(1, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(splitter, 1);
+  layout->addLayout(bottom);
+}
+
+void TZip_NewAdd_Form::CreateViewMenu() {
+  pmView = new QMenu(this);
+  pmView->setObjectName(QStringLiteral("pmView"));
+  viewGroup_ = new QActionGroup(this);
+  for (int view = 0; view < static_cast<int>(std::size(kPickerViews)); ++view) {
+    auto* action = new QAction(QString::fromUtf8(kPickerViews[view].Caption), pmView);  // owned by the menu
+    action->setObjectName(QString::fromLatin1(kPickerViews[view].ObjectName));
+    action->setCheckable(true);
+    viewGroup_->addAction(action);
+    pmView->addAction(action);
+    connect(action, &QAction::triggered, this, [this, view] { SetView(view); });
+  }
+}
+
+// --- Views ---
+
+void TZip_NewAdd_Form::SetView(int view) {
+  if (view < 0 || view >= static_cast<int>(std::size(kPickerViews))) return;
+  view_ = view;
+  const int side = kPickerViews[view].Thumbnail;
+  thumbnails_->SetThumbnailSize(side);
+  if (view == pvDetails) {
+    listStack_->setCurrentWidget(JamShellDetails);
+  } else if (view == pvList) {
+    JamShellList1->setViewMode(QListView::ListMode);
+    JamShellList1->setFlow(QListView::TopToBottom);
+    JamShellList1->setWrapping(true);
+    JamShellList1->setIconSize(QSize(16, 16));
+    JamShellList1->setGridSize(QSize());
+    listStack_->setCurrentWidget(JamShellList1);
+  } else {
+    JamShellList1->setViewMode(QListView::IconMode);
+    JamShellList1->setFlow(QListView::LeftToRight);
+    JamShellList1->setWrapping(true);
+    JamShellList1->setIconSize(QSize(side, side));
+    JamShellList1->setGridSize(QSize(std::max(side + 24, 90), side + 2 * fontMetrics().height() + 12));
+    listStack_->setCurrentWidget(JamShellList1);
+  }
+  viewGroup_->actions().at(view)->setChecked(true);
+}
+
+// --- The shown folder ---
+
+std::string TZip_NewAdd_Form::ShownFolder() const { return shownFolder_.toStdString(); }
+
+bool TZip_NewAdd_Form::FolderLoaded() const { return loaded_; }
+
+void TZip_NewAdd_Form::ShowFolder(const std::string& folder) {
+  const QString path = QDir::cleanPath(QString::fromStdString(folder));
+  if (!QDir(path).exists()) return;
+  selection_->clearSelection();
+  loaded_ = false;
+  shownFolder_ = path;
+  const QModelIndex root = files_->setRootPath(path);
+  JamShellList1->setRootIndex(thumbnails_->mapFromSource(root));
+  JamShellDetails->setRootIndex(thumbnails_->mapFromSource(root));
+  ShownFolderChanged();
+}
+
+void TZip_NewAdd_Form::ShownFolderChanged() {
+  // The tree and the location list follow the list.
+  const QModelIndex node = folders_->index(shownFolder_);
+  if (node.isValid()) {
+    const QSignalBlocker quiet(JamShellTree1->selectionModel());
+    JamShellTree1->setCurrentIndex(node);
+    JamShellTree1->scrollTo(node);
+  }
+  FillLocations();
+  // At the top of the file system there is nothing to go up to.
+  imgUpFolder->setEnabled(shownFolder_ != QStringLiteral("/"));
+  Edit1->clear();
+}
+
+void TZip_NewAdd_Form::FillLocations() {
+  const QSignalBlocker quiet(JamShellCombo1);
+  JamShellCombo1->clear();
+  const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
+  JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("user-desktop"), folder), TrText("바탕 화면"), DesktopFolder());
+  JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("user-home"), folder), TrText("라이브러리"), QDir::homePath());
+  JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("computer"), folder), TrText("컴퓨터"), QStringLiteral("/"));
+  int current = JamShellCombo1->findData(shownFolder_);
+  if (current < 0) {
+    JamShellCombo1->addItem(folder, shownFolder_, shownFolder_);
+    current = JamShellCombo1->count() - 1;
+  }
+  JamShellCombo1->setCurrentIndex(current);
+}
+
+void TZip_NewAdd_Form::UpFolder() {
+  QDir folder(shownFolder_);
+  if (!folder.cdUp()) return;
+  ShowFolder(folder.absolutePath().toStdString());
+  selection_->clearSelection();
+}
+
+void TZip_NewAdd_Form::NewFolder() {
+  const QModelIndex parent = files_->index(shownFolder_);
+  const QString base = TrText("새 폴더");
+  QString name = base;
+  for (int n = 2; QDir(shownFolder_).exists(name); ++n) name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+  const QModelIndex created = files_->mkdir(parent, name);
+  if (!created.isValid()) return;
+  const QModelIndex shown = thumbnails_->mapFromSource(created);
+  auto* view = qobject_cast<QAbstractItemView*>(listStack_->currentWidget());
+  view->setCurrentIndex(shown);
+  view->edit(shown);
+}
+
+// --- Choosing ---
+
+bool TZip_NewAdd_Form::IsParentItem(const QModelIndex& index) const {
+  return files_->fileName(thumbnails_->mapToSource(index)) == QStringLiteral("..");
+}
+
+QString TZip_NewAdd_Form::PathOf(const QModelIndex& index) const {
+  return QDir::cleanPath(files_->filePath(thumbnails_->mapToSource(index)));
+}
+
+std::vector<std::string> TZip_NewAdd_Form::SelectedPaths() const {
+  // Rows in list order, once each.
+  std::set<int> rows;
+  for (const QModelIndex& index : selection_->selectedIndexes()) {
+    if (!IsParentItem(index)) rows.insert(index.row());
+  }
+  const QModelIndex root = JamShellList1->rootIndex();
+  std::vector<std::string> paths;
+  for (const int row : rows) paths.push_back(PathOf(thumbnails_->index(row, 0, root)).toStdString());
+  return paths;
+}
+
+void TZip_NewAdd_Form::SelectPaths(const std::vector<std::string>& paths) {
+  QItemSelection chosen;
+  for (const auto& path : paths) {
+    const QModelIndex index = thumbnails_->mapFromSource(files_->index(QString::fromStdString(path)));
+    if (index.isValid()) chosen.select(index, index.siblingAtColumn(thumbnails_->columnCount(index.parent()) - 1));
+  }
+  selection_->select(chosen, QItemSelectionModel::ClearAndSelect);
+}
+
+void TZip_NewAdd_Form::SelectionChanged() {
+  std::vector<std::string> names;
+  for (const auto& path : SelectedPaths()) names.push_back(QDir(QString::fromStdString(path)).dirName().toStdString());
+  Edit1->setText(QString::fromStdString(app::PickerNamesText(names)));
+}
+
+void TZip_NewAdd_Form::ItemDoubleClicked(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  if (IsParentItem(index)) {
+    UpFolder();
+    return;
+  }
+  const QString path = PathOf(index);
+  if (files_->isDir(thumbnails_->mapToSource(index))) {
+    ShowFolder(path.toStdString());
+    return;
+  }
+  Button1Click();
+}
+
+void TZip_NewAdd_Form::Button1Click() {
+  selectList_.clear();
+  const std::vector<std::string> paths = SelectedPaths();
+  if (!paths.empty()) {
+    const std::string prefix = cbFullPath->isChecked() ? app::PickerPathPrefix(paths.front()) : std::string();
+    for (const auto& path : paths) selectList_.push_back(app::PickerLine(prefix, path, cbRecursion->isChecked()));
+  }
+  accept();
+}
+
+}  // namespace velmor::forms
