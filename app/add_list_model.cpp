@@ -292,7 +292,7 @@ bool TAddListModel::OpenRow(std::size_t row) {
     return true;
   }
   if (chosen.Path.empty() || IsExistingFile(chosen.Path)) return false;
-  baseDir_ = JoinRelative(baseDir_, chosen.Caption);
+  baseDir_ = WithoutTrailingSlashes(JoinRelative(baseDir_, chosen.Caption));
   Refresh();
   return true;
 }

@@ -136,6 +136,7 @@ void TZip_NewAdd_Form::CreateControls() {
   files_->setReadOnly(false);  // a new folder is named in place
   files_->setNameFilters({QStringLiteral("*")});
   files_->setNameFilterDisables(false);
+  files_->sort(0, Qt::AscendingOrder);  // folders first, then files, by name
   thumbnails_ = new TThumbnailModel(*files_, icons, this);
   selection_ = new QItemSelectionModel(thumbnails_, this);
   connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {

@@ -17,6 +17,7 @@
 
 #include "app/forms/Zip_AddCompression_Unit.h"
 #include "app/forms/Zip_AddQ_Unit.h"
+#include "app/forms/Zip_NewAdd_Unit.h"
 #include "engine/archive_fixtures.h"
 #include "gui/gui_fixtures.h"
 #include "gui/modal_script.h"
@@ -243,4 +244,61 @@ TEST_F(AddCompressionDialog, QuestionPreselectsTheFirstOfferedChoice) {
     EXPECT_EQ(question.exec(), c.result) << c.checked;
     EXPECT_EQ(checked, c.checked);
   }
+}
+
+TEST_F(AddCompressionDialog, FilePickerHandsOverTheChosenItemsWithTheirFolderPrefix) {
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString((dir / "red.png").string())));
+
+  forms::TZip_NewAdd_Form picker;
+  EXPECT_EQ(picker.windowTitle().toStdString(), "파일추가");
+  picker.show();
+  picker.ShowFolder(dir.string());
+  for (int i = 0; i < 300 && !picker.FolderLoaded(); ++i) QTest::qWait(10);
+  ASSERT_TRUE(picker.FolderLoaded());
+  EXPECT_EQ(picker.ShownFolder(), dir.string());
+  EXPECT_EQ(picker.View(), forms::pvMediumIcons);
+
+  // The picture's item shows it scaled into a 70 x 70 square; the list view drops thumbnails.
+  auto* list = Child<QAbstractItemView>(&picker, "JamShellList1");
+  QModelIndex png;
+  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+    const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+    if (index.data().toString() == QStringLiteral("red.png")) png = index;
+  }
+  ASSERT_TRUE(png.isValid());
+  // The model sorts what it loaded a moment later.
+  const std::vector<std::string> sorted = {"..", "docs", "c.txt", "red.png"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 300 && names != sorted; ++i) {
+    QTest::qWait(10);
+    names.clear();
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+      names.push_back(list->model()->index(row, 0, list->rootIndex()).data().toString().toStdString());
+    }
+  }
+  EXPECT_EQ(names, sorted) << "the parent-folder item, folders, then files";
+  EXPECT_EQ(png.data(Qt::DecorationRole).value<QIcon>().availableSizes().value(0), QSize(70, 70));
+  picker.SetView(forms::pvList);
+  EXPECT_NE(png.data(Qt::DecorationRole).value<QIcon>().availableSizes().value(0), QSize(70, 70));
+
+  picker.SelectPaths({(dir / "c.txt").string(), (dir / "docs").string()});
+  EXPECT_EQ(Child<QLineEdit>(&picker, "Edit1")->text().toStdString(), "\"docs\"\"c.txt\"");
+  Child<QCheckBox>(&picker, "cbFullPath")->setChecked(true);
+  Child<QCheckBox>(&picker, "cbRecursion")->setChecked(false);
+  Child<QPushButton>(&picker, "Button1")->click();
+  EXPECT_EQ(picker.result(), QDialog::Accepted);
+  const std::string prefix = dir.string().substr(1) + "/";
+  EXPECT_EQ(picker.FSelectList(), (std::vector<std::string>{prefix + "docs|" + (dir / "docs").string() + "|0|1",
+                                                            prefix + "c.txt|" + (dir / "c.txt").string() + "|0|1"}));
+
+  // The new-archive dialog takes them through its Add button.
+  dialog->SetFilePicker([&](QWidget*) { return std::optional<std::vector<std::string>>(picker.FSelectList()); });
+  dialog->show();
+  Child<QPushButton>(dialog.get(), "btnAdd")->click();
+  EXPECT_EQ(dialog->FListFiles(), (std::vector<std::string>{prefix + "c.txt|" + (dir / "c.txt").string() + "|0|0",
+                                                             prefix + "docs|" + (dir / "docs").string() + "|1|1"}))
+      << "the names keep their folder; the flags follow what each path is";
+  EXPECT_EQ(Total(), "전체크기: 1B");
 }

@@ -3,6 +3,7 @@
 // on the window do.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -154,14 +155,24 @@ TEST_F(MainWindowWrite, DroppedFilesOpenAskOrGoStraightToTheDialog) {
   EXPECT_EQ(listed, (std::vector<std::string>{"a.txt", "b.txt"}));
   EXPECT_FALSE(window->IsArchiveShown());
 
-  // One archive with nothing shown: opened at once.
+  // One archive with nothing shown: opened at once, dropped or pasted with Ctrl+V in the list.
+  {
+    TModalScript none;
+    auto* clipboardData = new QMimeData;  // owned by the clipboard
+    clipboardData->setUrls({QUrl::fromLocalFile(QString::fromStdString(zip.string()))});
+    QApplication::clipboard()->setMimeData(clipboardData);
+    QTest::keyClick(window->findChild<QTreeView*>(QStringLiteral("zip_ListView")), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(none.Unexpected.empty());
+  }
+  ASSERT_TRUE(window->IsArchiveShown());
+  EXPECT_EQ(window->FolderTree().Node(browser::kRootNode).Text, "shown.zip");
+  window->CloseArchiveCommand();
   {
     TModalScript none;
     Drop({zip.string()});
     EXPECT_TRUE(none.Unexpected.empty());
   }
   ASSERT_TRUE(window->IsArchiveShown());
-  EXPECT_EQ(window->FolderTree().Node(browser::kRootNode).Text, "shown.zip");
 
   // The shown archive itself dropped again: open and new only.
   bool openOffered = false, addOffered = true;
