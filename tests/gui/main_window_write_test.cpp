@@ -294,3 +294,20 @@ TEST_F(MainWindowWrite, DeleteKeyAsksRemovesTheRowsAndKeepsTheFolder) {
   EXPECT_FALSE(std::filesystem::exists(zip));
   EXPECT_FALSE(window->IsArchiveShown());
 }
+
+TEST_F(MainWindowWrite, AFailedWriteIsReportedOverTheWindow) {
+  TModalScript script;
+  script.Then("Zip_Addcompression_Form", [&](QWidget* dialog) {
+    static_cast<forms::TZip_Addcompression_Form*>(dialog)->AddDroppedPaths({In("a.txt")});
+    Child<QLineEdit>(dialog, "edtFilename")->setText(QString::fromStdString((dir / "no-such-folder/x.zip").string()));
+    Child<QPushButton>(dialog, "btnOK")->click();
+  });
+  std::unique_ptr<TMessageBoxAnswer> error;
+  QTimer::singleShot(0, [&] { error = std::make_unique<TMessageBoxAnswer>(QMessageBox::Ok); });
+  window->NewArchiveCommand();
+  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(error && error->Answered());
+  EXPECT_TRUE(error->Text.startsWith(QStringLiteral("압축 파일을 만들지 못했습니다."))) << error->Text.toStdString();
+  EXPECT_EQ(error->Parent, window.get());
+  EXPECT_FALSE(window->IsArchiveShown());
+}
