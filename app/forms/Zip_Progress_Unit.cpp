@@ -2,10 +2,12 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -28,6 +30,7 @@ constexpr int kMinimumRepaintGapMs = 25;
 constexpr auto kPauseSleep = std::chrono::milliseconds(5);
 constexpr unsigned long kFinishedPauseMs = 500;
 constexpr int kFormWidth = 420;
+constexpr int kNameLineCharacters = 60;
 
 }  // namespace
 
@@ -92,8 +95,14 @@ TZip_Progress_Form::TZip_Progress_Form(QWidget* parent) : QDialog(parent) {
   connect(refreshTimer_, &QTimer::timeout, this, &TZip_Progress_Form::ApplyProgress);
 
   TranslateComponent(this);
-  // The name line holds up to 60 characters of the message font.
-  setFixedSize(std::max(kFormWidth, QFontMetrics(font()).averageCharWidth() * 64), sizeHint().height());
+  // The name line holds up to 60 characters, wide (Hangul) ones included, within the screen.
+  const int nameWidth = QFontMetrics(font()).horizontalAdvance(QString(kNameLineCharacters, QChar(0xAC00)));
+  const QMargins margins = layout->contentsMargins();
+  int width = std::max(kFormWidth, nameWidth + margins.left() + margins.right());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+  }
+  setFixedSize(width, sizeHint().height());
   CentreOnScreenWhenShown(this);
 }
 
