@@ -1,5 +1,6 @@
 #include "app/forms/gui_hand_off_windows.h"
 
+#include "app/forms/Zip_AddCompression_Unit.h"
 #include "app/forms/Zip_ExtractTo_Unit.h"
 
 namespace velmor::forms {
@@ -9,6 +10,14 @@ std::optional<app::TExtractToChoice> TGuiHandOffWindows::AskExtractTo(app::Tzip_
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return app::TExtractToChoice{dialog.GetDestination(), dialog.GetDuplicateAction(), dialog.GetUseTree(),
                                dialog.GetOpenFolder()};
+}
+
+std::optional<app::TNewArchiveChoice> TGuiHandOffWindows::AskNewArchive(const std::vector<std::string>& addList) {
+  TZip_Addcompression_Form dialog;
+  dialog.AddItemList(addList);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return app::TNewArchiveChoice{dialog.FileName(), dialog.FListFiles(), dialog.GetCompressionLevel(),
+                                dialog.GetPassword(), dialog.GetVolumeSize()};
 }
 
 }  // namespace velmor::forms

@@ -8,6 +8,8 @@ class TGuiHandOffWindows : public app::THandOffWindows {
  public:
   // The extract-to dialog (TZip_ExtractTo_Form) for the session's open archive.
   std::optional<app::TExtractToChoice> AskExtractTo(app::Tzip_dm& session) override;
+  // The new-archive dialog (TZip_Addcompression_Form) prefilled with the add list.
+  std::optional<app::TNewArchiveChoice> AskNewArchive(const std::vector<std::string>& addList) override;
 };
 
 }  // namespace velmor::forms
