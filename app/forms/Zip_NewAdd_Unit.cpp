@@ -91,7 +91,7 @@ QIcon ThemedIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle
 
 }  // namespace
 
-TZip_NewAdd_Form::TZip_NewAdd_Form(QWidget* parent) : QDialog(parent) {
+TZip_NewAdd_Form::TZip_NewAdd_Form(QWidget* parent) : QDialog(parent), icons_(std::make_unique<TFileIcons>()) {
   setObjectName(QStringLiteral("Zip_NewAdd_Form"));
   setWindowTitle(QStringLiteral("파일추가"));
   CreateControls();
@@ -106,8 +106,6 @@ TZip_NewAdd_Form::TZip_NewAdd_Form(QWidget* parent) : QDialog(parent) {
 TZip_NewAdd_Form::~TZip_NewAdd_Form() = default;
 
 void TZip_NewAdd_Form::CreateControls() {
-  static TFileIcons icons;  // shared by every picker: a cache of icons by type
-
   // The tree of folders.
   folders_ = new QFileSystemModel(this);
   folders_->setIconProvider(&NoFileIcons());
@@ -137,7 +135,7 @@ void TZip_NewAdd_Form::CreateControls() {
   files_->setNameFilters({QStringLiteral("*")});
   files_->setNameFilterDisables(false);
   files_->sort(0, Qt::AscendingOrder);  // folders first, then files, by name
-  thumbnails_ = new TThumbnailModel(*files_, icons, this);
+  thumbnails_ = new TThumbnailModel(*files_, *icons_, this);
   selection_ = new QItemSelectionModel(thumbnails_, this);
   connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
     if (folder == shownFolder_) loaded_ = true;

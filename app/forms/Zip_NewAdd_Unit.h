@@ -4,6 +4,7 @@
 // details), kept in step with each other. "열기" hands the chosen files and folders over as
 // add-list lines (FSelectList).
 #include <QDialog>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ class TZip_NewAdd_Form : public QDialog {
   bool IsParentItem(const QModelIndex& index) const;
   QString PathOf(const QModelIndex& index) const;
 
+  std::unique_ptr<TFileIcons> icons_;
   std::vector<std::string> selectList_;
   QString shownFolder_;
   int view_ = pvMediumIcons;
