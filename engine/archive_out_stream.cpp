@@ -92,9 +92,7 @@ HRESULT ArchiveOutStream::Write(const void* data, uint32_t size, uint32_t* proce
 }
 
 HRESULT ArchiveOutStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
-  int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(pos_) : static_cast<int64_t>(length_);
-  if (origin > 2 || base + offset < 0) return E_INVALIDARG;
-  pos_ = static_cast<uint64_t>(base + offset);
+  if (!SeekTarget(offset, origin, pos_, length_, &pos_)) return E_INVALIDARG;
   if (newPosition) *newPosition = pos_;
   return S_OK;
 }

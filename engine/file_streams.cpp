@@ -16,7 +16,9 @@ HRESULT ErrnoToHresult(int e) {
   return static_cast<HRESULT>(0x80070000u | (static_cast<uint32_t>(e) & 0xFFFF));
 }
 
-bool ComputeSeek(int64_t offset, uint32_t origin, uint64_t pos, uint64_t size, uint64_t* out) {
+}  // namespace
+
+bool SeekTarget(int64_t offset, uint32_t origin, uint64_t pos, uint64_t size, uint64_t* out) {
   int64_t base;
   switch (origin) {
     case 0: base = 0; break;
@@ -29,8 +31,6 @@ bool ComputeSeek(int64_t offset, uint32_t origin, uint64_t pos, uint64_t size, u
   *out = static_cast<uint64_t>(target);
   return true;
 }
-
-}  // namespace
 
 ComPtr<InFileStream> InFileStream::Open(const std::filesystem::path& path, int* err) {
   // Non-blocking, so that a pipe or device standing at the path cannot hang the open.
@@ -68,7 +68,7 @@ HRESULT InFileStream::Read(void* data, uint32_t size, uint32_t* processed) {
 
 HRESULT InFileStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
   uint64_t target;
-  if (!ComputeSeek(offset, origin, pos_, size_, &target)) return E_INVALIDARG;
+  if (!SeekTarget(offset, origin, pos_, size_, &target)) return E_INVALIDARG;
   pos_ = target;
   if (newPosition) *newPosition = pos_;
   return S_OK;
@@ -117,7 +117,7 @@ HRESULT MultiVolumeInStream::Read(void* data, uint32_t size, uint32_t* processed
 
 HRESULT MultiVolumeInStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
   uint64_t target;
-  if (!ComputeSeek(offset, origin, pos_, total_, &target)) return E_INVALIDARG;
+  if (!SeekTarget(offset, origin, pos_, total_, &target)) return E_INVALIDARG;
   pos_ = target;
   if (newPosition) *newPosition = pos_;
   return S_OK;
@@ -165,7 +165,7 @@ HRESULT OutFileStream::Write(const void* data, uint32_t size, uint32_t* processe
 
 HRESULT OutFileStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
   uint64_t target;
-  if (!ComputeSeek(offset, origin, pos_, written_, &target)) return E_INVALIDARG;
+  if (!SeekTarget(offset, origin, pos_, written_, &target)) return E_INVALIDARG;
   pos_ = target;
   if (newPosition) *newPosition = pos_;
   return S_OK;

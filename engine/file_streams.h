@@ -102,6 +102,10 @@ class DiscardStream final : public ComObject<DiscardStream, IOutStream, IInStrea
   ~DiscardStream() override = default;
 };
 
+// The position a Seek lands on (origin 0 set, 1 current, 2 end); false for an unknown origin
+// or a position before the start.
+bool SeekTarget(int64_t offset, uint32_t origin, uint64_t current, uint64_t size, uint64_t* target);
+
 // "%.3d" in a volume name pattern replaced by the volume number (from 1), three digits.
 std::string ExpandVolumePattern(const std::string& pattern, unsigned number);
 

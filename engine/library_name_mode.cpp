@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/com_object.h"
+#include "engine/file_streams.h"
 #include "engine/format_registry.h"
 #include "engine/prop_variant.h"
 #include "engine/sevenzip_library.h"
@@ -24,9 +25,9 @@ class MemoryStream final : public ComObject<MemoryStream, IInStream> {
     return S_OK;
   }
   HRESULT Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) override {
-    const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(pos_) : static_cast<int64_t>(data_.size());
-    if (origin > 2 || base + offset < 0) return E_INVALIDARG;
-    pos_ = static_cast<size_t>(base + offset);
+    uint64_t target;
+    if (!SeekTarget(offset, origin, pos_, data_.size(), &target)) return E_INVALIDARG;
+    pos_ = static_cast<size_t>(target);
     if (newPosition) *newPosition = pos_;
     return S_OK;
   }
