@@ -6,9 +6,10 @@
 // the output (every one of these formats stores a CRC-32 that a decoder must check).
 //
 // ACE's LZ77 has no library; its row compares our ACE decoder with zlib inflating a Deflate
-// stream (level 6) of the same decoded content, CRC-32 included, as the nearest yardstick.
+// stream (raw, level 6) of the same decoded content, CRC-32 included, as the nearest yardstick.
 //
-//   decoders_vs_libraries SAMPLES_DIR [ROUNDS]     (SAMPLES_DIR: tests/data/samples)
+//   decoders_vs_libraries SAMPLES_DIR [ROUNDS [ONLY]]     (SAMPLES_DIR: tests/data/samples)
+// ONLY runs just the archives whose file name contains it (for profiling one decoder).
 // Each case runs ROUNDS rounds (default 7) of enough repetitions to take about 0.2 s;
 // the best round of each side is printed, with the ratio ours / library.
 #include <bzlib.h>
@@ -141,6 +142,22 @@ uint32_t UnLzma(std::span<const uint8_t> packed, Bytes& out) {
   return static_cast<uint32_t>(crc32_z(0, out.data(), out.size()));
 }
 
+// A raw Deflate stream (no zlib header or Adler-32) at level 6.
+Bytes DeflateRaw(const Bytes& content) {
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) Fail("deflateInit2");
+  Bytes packed(deflateBound(&z, content.size()));
+  z.next_in = const_cast<Bytef*>(content.data());
+  z.avail_in = static_cast<uInt>(content.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int rc = deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) Fail("deflate");
+  return packed;
+}
+
 // ---- EGG and ALZ ----
 
 class DiscardSink final : public velmor::egg::OutputSink {
@@ -262,10 +279,7 @@ void CompareAce(const fs::path& archive, int rounds) {
   std::vector<Yardstick> streams;
   uint64_t unpacked = 0;
   for (const Bytes& content : ExtractedContents(archive)) {
-    uLongf length = compressBound(content.size());
-    Bytes packed(length);
-    if (compress2(packed.data(), &length, content.data(), content.size(), 6) != Z_OK) Fail("compress2");
-    packed.resize(length);
+    Bytes packed = DeflateRaw(content);
     streams.push_back({std::move(packed), static_cast<uint32_t>(crc32_z(0, content.data(), content.size())),
                        Bytes(content.size())});
     unpacked += content.size();
@@ -283,7 +297,7 @@ void CompareAce(const fs::path& archive, int rounds) {
   const auto library = [&] {
     for (const Yardstick& s : streams) {
       if (s.out.empty()) continue;
-      if (InflateRaw(s.packed, s.out, MAX_WBITS) != s.crc) Fail("CRC mismatch in the zlib run");
+      if (InflateRaw(s.packed, s.out, -MAX_WBITS) != s.crc) Fail("CRC mismatch in the zlib run");
     }
   };
   Compare(archive.filename().string() + (isSet ? " set" : "") + " (vs zlib on its content)", unpacked, ours, library, rounds);
@@ -298,14 +312,16 @@ int main(int argc, char** argv) {
   }
   const fs::path samples = argv[1];
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  const std::string only = argc > 3 ? argv[3] : "";
+  const auto chosen = [&only](const char* name) { return std::string(name).find(only) != std::string::npos; };
   try {
     // The largest sample of each format, and the LZMA one so that liblzma is covered too.
-    CompareEggOrAlz(samples / "egg/basic_deflate_folders.egg", rounds);
-    CompareEggOrAlz(samples / "egg/lzma_simple.egg", rounds);
-    CompareEggOrAlz(samples / "egg/split.alz", rounds);
-    CompareEggOrAlz(samples / "egg/normal.alz", rounds);
-    CompareAce(samples / "ace/v2/dir2.ace", rounds);
-    CompareAce(samples / "ace/v1/multivolume.ace", rounds);
+    if (chosen("egg/basic_deflate_folders.egg")) CompareEggOrAlz(samples / "egg/basic_deflate_folders.egg", rounds);
+    if (chosen("egg/lzma_simple.egg")) CompareEggOrAlz(samples / "egg/lzma_simple.egg", rounds);
+    if (chosen("egg/split.alz")) CompareEggOrAlz(samples / "egg/split.alz", rounds);
+    if (chosen("egg/normal.alz")) CompareEggOrAlz(samples / "egg/normal.alz", rounds);
+    if (chosen("ace/v2/dir2.ace")) CompareAce(samples / "ace/v2/dir2.ace", rounds);
+    if (chosen("ace/v1/multivolume.ace")) CompareAce(samples / "ace/v1/multivolume.ace", rounds);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "decoders_vs_libraries: %s\n", e.what());
     return 1;

@@ -39,21 +39,9 @@ void BitReader::Refill() {
   }
 }
 
-uint32_t BitReader::Peek(unsigned n) {
-  if (n == 0) return 0;
-  if (count_ < n) Refill();
-  return static_cast<uint32_t>(bits_ >> (64 - n));
-}
-
-void BitReader::Skip(unsigned n) {
-  if (count_ < n) Refill();
-  bits_ <<= n;
-  count_ -= n;
-  // Bits handed out from the zero padding count against the allowance.
-  if (pastEnd_ > 0 && count_ < pastEnd_) {
-    const unsigned consumedPadding = pastEnd_ - count_;
-    if (consumedPadding > kMaxBitsPastEnd) throw AceError(AceFailure::Truncated, "compressed data ends early");
-  }
+void BitReader::CheckPadding() const {
+  const unsigned consumedPadding = pastEnd_ - count_;
+  if (consumedPadding > kMaxBitsPastEnd) throw AceError(AceFailure::Truncated, "compressed data ends early");
 }
 
 uint32_t BitReader::ReadLong(unsigned n) {

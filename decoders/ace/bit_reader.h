@@ -16,8 +16,18 @@ class BitReader {
   explicit BitReader(ByteInput& input) : input_(input) {}
 
   // The next n bits (1..24) as an unsigned value, without consuming them.
-  uint32_t Peek(unsigned n);
-  void Skip(unsigned n);
+  uint32_t Peek(unsigned n) {
+    if (n == 0) return 0;
+    if (count_ < n) Refill();
+    return static_cast<uint32_t>(bits_ >> (64 - n));
+  }
+  void Skip(unsigned n) {
+    if (count_ < n) Refill();
+    bits_ <<= n;
+    count_ -= n;
+    // Bits handed out from the zero padding count against the allowance.
+    if (pastEnd_ > 0 && count_ < pastEnd_) CheckPadding();
+  }
   uint32_t Read(unsigned n) {
     const uint32_t v = Peek(n);
     Skip(n);
@@ -28,6 +38,7 @@ class BitReader {
 
  private:
   void Refill();
+  void CheckPadding() const;
 
   ByteInput& input_;
   uint64_t bits_ = 0;        // the next bits, left-aligned

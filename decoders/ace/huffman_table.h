@@ -3,7 +3,9 @@
 // small Huffman code of widths; codes are assigned from the widths in the order of ACE's
 // own quicksort (symbols of equal width are not in symbol order), so the decoder must
 // sort exactly the same way to rebuild the same codes.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "decoders/ace/bit_reader.h"
@@ -12,22 +14,26 @@ namespace velmor::ace {
 
 class HuffmanTable {
  public:
+  // A table never has more symbols than its 9-bit last index can name.
+  static constexpr size_t kMaxSymbols = 512;
+
   // Reads a table for symbols 0..maxSymbol whose codes are at most maxWidth bits long.
   void Read(BitReader& bits, unsigned maxWidth, unsigned maxSymbol);
 
   unsigned Decode(BitReader& bits) const {
-    const unsigned symbol = lookup_[bits.Peek(maxWidth_)];
-    bits.Skip(widths_[symbol]);
-    return symbol;
+    const uint32_t entry = lookup_[bits.Peek(maxWidth_)];
+    bits.Skip(entry >> 16);
+    return entry & 0xFFFF;
   }
 
-  // Builds the lookup from widths[0..count); may set a lone symbol's width to 1, as the
-  // format does. Throws AceError(Damaged) when the widths overflow the code space.
-  void Build(std::vector<uint8_t> widths, unsigned maxWidth);
+  // Builds the lookup from the widths (at most kMaxSymbols); may set a lone symbol's width
+  // to 1, as the format does. Throws AceError(Damaged) when the widths overflow the code
+  // space.
+  void Build(std::span<const uint8_t> widths, unsigned maxWidth);
 
  private:
-  std::vector<uint16_t> lookup_;
-  std::vector<uint8_t> widths_;
+  // Indexed by the next maxWidth_ bits: the symbol in the low half, its code width above.
+  std::vector<uint32_t> lookup_;
   unsigned maxWidth_ = 1;
 };
 

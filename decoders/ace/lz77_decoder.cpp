@@ -1,5 +1,7 @@
 #include "decoders/ace/lz77_decoder.h"
 
+#include <algorithm>
+
 #include "decoders/ace/ace_error.h"
 
 namespace velmor::ace {
@@ -20,14 +22,12 @@ void Lz77Decoder::StartFile() {
   copyLeft_ = 0;
 }
 
-unsigned Lz77Decoder::NextMainSymbol() {
+void Lz77Decoder::ReadTables() {
   while (symbolsLeft_ == 0) {
     main_.Read(bits_, kMaxCodeWidth, kTypeCode);
     lengths_.Read(bits_, kMaxCodeWidth, kMaxLengthSymbol);
     symbolsLeft_ = bits_.Read(15);
   }
-  --symbolsLeft_;
-  return main_.Decode(bits_);
 }
 
 void Lz77Decoder::BeginCopy(uint64_t distance, unsigned length) {
@@ -40,15 +40,15 @@ size_t Lz77Decoder::Produce(std::span<uint8_t> out, std::optional<ModeSwitch>* n
   size_t n = 0;
   while (n < out.size()) {
     if (copyLeft_ > 0) {
-      while (copyLeft_ > 0 && n < out.size()) {
-        const uint8_t byte = window_.Back(copyDistance_);
-        window_.Put(byte);
-        out[n++] = byte;
-        --copyLeft_;
-      }
+      const size_t run = std::min<size_t>(copyLeft_, out.size() - n);
+      window_.Copy(copyDistance_, out.subspan(n, run));
+      n += run;
+      copyLeft_ -= static_cast<unsigned>(run);
       continue;
     }
-    const unsigned symbol = NextMainSymbol();
+    if (symbolsLeft_ == 0) ReadTables();
+    --symbolsLeft_;
+    const unsigned symbol = main_.Decode(bits_);
     if (symbol < 256) {
       window_.Put(static_cast<uint8_t>(symbol));
       out[n++] = static_cast<uint8_t>(symbol);

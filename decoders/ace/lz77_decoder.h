@@ -28,7 +28,8 @@ class Lz77Decoder {
   bool HasUnfinishedCopy() const { return copyLeft_ > 0; }
 
  private:
-  unsigned NextMainSymbol();
+  // Reads the next pair of tables (and the count of symbols they code) when it is due.
+  void ReadTables();
   void BeginCopy(uint64_t distance, unsigned length);
 
   BitReader& bits_;

@@ -1,6 +1,8 @@
 #include "decoders/ace/member_decoder.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +17,13 @@ namespace velmor::ace {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+
+// One chunk buffer per thread, reused by every file: allocating and freeing it for each
+// file made the allocator hand its pages back to the system and fault them in again.
+std::span<uint8_t> ChunkBuffer() {
+  thread_local const auto buffer = std::make_unique<std::array<uint8_t, kChunk>>();
+  return *buffer;
+}
 
 // Counts what reaches the sink and refuses anything past the file's size.
 class SizedOutput {
@@ -96,7 +105,7 @@ class BlockedDecoder {
   void Run() {
     const uint64_t size = size_;
     lz_.StartFile();
-    std::vector<uint8_t> buffer(kChunk);
+    const std::span<uint8_t> buffer = ChunkBuffer();
     ModeSwitch mode;
     std::optional<ModeSwitch> next;
     while (produced() < size) {
@@ -223,12 +232,12 @@ void MemberDecoder::Decode(const MemberFormat& format, ByteInput& packed, Output
   SizedOutput out(sink, format.originalSize);
 
   if (format.method == static_cast<uint8_t>(PackMethod::Stored)) {
-    std::vector<uint8_t> buffer(kChunk);
+    const std::span<uint8_t> buffer = ChunkBuffer();
     while (out.remaining() > 0) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), out.remaining()));
       const size_t got = packed.Read(std::span(buffer).first(want));
       if (got == 0) throw AceError(AceFailure::Truncated, "stored data ends early");
-      for (size_t i = 0; i < got; ++i) window_.Put(buffer[i]);
+      window_.Append(buffer.first(got));
       out.Write(std::span(buffer).first(got));
     }
     return;
@@ -239,7 +248,7 @@ void MemberDecoder::Decode(const MemberFormat& format, ByteInput& packed, Output
   if (format.method == static_cast<uint8_t>(PackMethod::Lz77)) {
     Lz77Decoder lz(bitReader, window_);
     lz.StartFile();
-    std::vector<uint8_t> buffer(kChunk);
+    const std::span<uint8_t> buffer = ChunkBuffer();
     while (out.remaining() > 0) {
       std::optional<ModeSwitch> next;
       const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), out.remaining()));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "alz_bzip2.h"
@@ -39,8 +40,20 @@ class BoundedOutput final : public OutputSink {
   uint64_t produced_ = 0;
 };
 
+// Two chunk buffers per thread, reused by every block: allocating and freeing them for each
+// block made the allocator hand their pages back to the system and fault them in again.
+struct ChunkBuffers {
+  std::array<uint8_t, kChunkSize> in;
+  std::array<uint8_t, kChunkSize> out;
+};
+
+ChunkBuffers& Buffers() {
+  thread_local const auto buffers = std::make_unique<ChunkBuffers>();
+  return *buffers;
+}
+
 void CopyStored(PackedInput& input, BoundedOutput& out) {
-  std::vector<uint8_t> buffer(kChunkSize);
+  std::span<uint8_t> buffer = Buffers().in;
   while (const size_t n = input.Read(buffer)) out.Write(buffer.data(), n);
 }
 
@@ -61,7 +74,7 @@ class InflateStream {
 void Inflate(PackedInput& input, BoundedOutput& out) {
   InflateStream stream;
   z_stream* z = stream.get();
-  std::vector<uint8_t> in(kChunkSize), chunk(kChunkSize);
+  std::span<uint8_t> in = Buffers().in, chunk = Buffers().out;
   bool inputEnded = false;
   for (;;) {
     if (z->avail_in == 0 && !inputEnded) {
@@ -98,7 +111,7 @@ class Bzip2Stream {
 void Bunzip2(PackedInput& input, BoundedOutput& out) {
   Bzip2Stream stream;
   bz_stream* bz = stream.get();
-  std::vector<uint8_t> in(kChunkSize), chunk(kChunkSize);
+  std::span<uint8_t> in = Buffers().in, chunk = Buffers().out;
   bool inputEnded = false;
   for (;;) {
     if (bz->avail_in == 0 && !inputEnded) {
@@ -167,7 +180,7 @@ void UnLzma(PackedInput& input, BoundedOutput& out) {
   lzma_stream* s = stream.get();
   if (lzma_raw_decoder(s, filters) != LZMA_OK) ThrowDamaged("LZMA decoder refused the properties");
 
-  std::vector<uint8_t> in(kChunkSize), chunk(kChunkSize);
+  std::span<uint8_t> in = Buffers().in, chunk = Buffers().out;
   bool inputEnded = false;
   for (;;) {
     if (s->avail_in == 0 && !inputEnded) {
