@@ -71,17 +71,36 @@ TJclCompressionItem ItemFromDisk(const std::string& packedName, const std::strin
 
 std::string Errno(int e) { return std::strerror(e); }
 
+// The duplicate check's key: the name without regard to ASCII case, and the kind.
+std::string DuplicateKey(const TJclCompressionItem& item) {
+  return FoldCase(item.PackedName) + (item.Directory() ? '/' : '|');
+}
+
 }  // namespace
+
+std::optional<size_t> TJclCompressArchive::FindDuplicate(const std::string& key) {
+  if (indexedGeneration_ != itemsGeneration_ || indexedItems_ != items_.size()) {
+    duplicateIndex_.clear();
+    for (size_t i = 0; i < items_.size(); ++i) duplicateIndex_.try_emplace(DuplicateKey(items_[i]), i);
+    indexedGeneration_ = itemsGeneration_;
+    indexedItems_ = items_.size();
+  }
+  const auto found = duplicateIndex_.find(key);
+  if (found == duplicateIndex_.end()) return std::nullopt;
+  return found->second;
+}
 
 void TJclCompressArchive::AppendItem(TJclCompressionItem item) {
   if (DuplicateCheck != TJclDuplicateCheck::dcNone) {
-    const std::string key = FoldCase(item.PackedName);
-    for (auto& existing : items_) {
-      if (FoldCase(existing.PackedName) == key && existing.Directory() == item.Directory()) {
-        existing = std::move(item);  // the added item replaces the one of the same name
-        return;
-      }
+    const std::string key = DuplicateKey(item);
+    if (const auto existing = FindDuplicate(key)) {
+      items_[*existing] = std::move(item);  // the added item replaces the one of the same name
+      return;
     }
+    items_.push_back(std::move(item));
+    duplicateIndex_.emplace(key, items_.size() - 1);
+    indexedItems_ = items_.size();
+    return;
   }
   items_.push_back(std::move(item));
 }
@@ -192,6 +211,7 @@ void TJclCompressArchive::Compress() {
 
 void TJclUpdateArchive::DeleteItem(size_t index) {
   if (index < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+  ++itemsGeneration_;
 }
 
 void TJclUpdateArchive::Compress() {

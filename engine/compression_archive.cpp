@@ -115,6 +115,7 @@ void TJclCompressionArchive::OpenAndList() {
 
 void TJclCompressionArchive::LoadItems() {
   items_.clear();
+  ++itemsGeneration_;
   uint32_t count = 0;
   Check(reader_->GetNumberOfItems(&count), "GetNumberOfItems");
   items_.resize(count);

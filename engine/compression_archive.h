@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/com_ptr.h"
@@ -102,6 +103,8 @@ class TJclCompressionArchive {
   bool volumeMask_;
   std::vector<TJclCompressionVolume> volumes_;
   std::vector<TJclCompressionItem> items_;
+  // Counts the changes to items_ other than appending (a new listing, a deletion).
+  uint64_t itemsGeneration_ = 0;
   ComPtr<IInArchive> reader_;
   bool opened_ = false;
   bool passwordAsked_ = false;  // the open callback asked once; a decline is not asked again
@@ -167,6 +170,15 @@ class TJclCompressArchive : public TJclCompressionArchive {
   void WriteItems(IOutArchive& writer, ArchiveOutStream& out);
 
   friend class UpdateCallback;
+
+ private:
+  // The index of the first item with this folded name and kind, if any. The lookup table is
+  // rebuilt when items_ changed other than through AppendItem, so adding n items costs O(n)
+  // rather than comparing every new name with every item already there.
+  std::optional<size_t> FindDuplicate(const std::string& key);
+  std::unordered_map<std::string, size_t> duplicateIndex_;
+  size_t indexedItems_ = 0;
+  uint64_t indexedGeneration_ = ~uint64_t{0};
 };
 
 class TJclUpdateArchive : public TJclCompressArchive {

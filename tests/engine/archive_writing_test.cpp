@@ -140,6 +140,9 @@ TEST(ArchiveWriting, UpdateAddsReplacesAndDeletes) {
   for (size_t i = 0; i < u.ItemCount(); ++i) {
     if (u.Items(i).PackedName == "sub/b.txt") u.DeleteItem(i);
   }
+  // The deletion moved the later items up: a name in other case still replaces its own entry.
+  WriteFile(out / "C.TXT", "upper gamma");
+  u.AddFile("SUB/DEEPER/C.TXT", (out / "C.TXT").string());
   u.Compress();
   EXPECT_TRUE(SevenZipTests(path));
   TJclDecompressArchive back(Format("zip"), path.string(), 0, false);
@@ -148,11 +151,14 @@ TEST(ArchiveWriting, UpdateAddsReplacesAndDeletes) {
   EXPECT_TRUE(names.count("readme.txt"));
   EXPECT_FALSE(names.count("README.TXT"));
   EXPECT_FALSE(names.count("sub/b.txt"));
-  EXPECT_TRUE(names.count("sub/deeper/c.txt"));
+  EXPECT_TRUE(names.count("SUB/DEEPER/C.TXT"));
+  EXPECT_FALSE(names.count("sub/deeper/c.txt"));
+  EXPECT_TRUE(names.count("a.txt"));
+  EXPECT_TRUE(names.count("sub/deeper"));
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the archive keeps its permissions";
-  EXPECT_EQ(FolderListing(out), (std::set<std::string>{"u.zip", "README.TXT", "readme.txt"}));
+  EXPECT_EQ(FolderListing(out), (std::set<std::string>{"u.zip", "README.TXT", "readme.txt", "C.TXT"}));
 }
 
 TEST(ArchiveWriting, AnArchiveBehindALinkIsUpdatedWhereItPoints) {
