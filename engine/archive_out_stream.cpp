@@ -86,9 +86,19 @@ HRESULT ArchiveOutStream::Write(const void* data, uint32_t size, uint32_t* proce
     done += static_cast<uint32_t>(n);
     pos_ += static_cast<uint64_t>(n);
     length_ = std::max(length_, pos_);
+    StartWriteback(part, static_cast<uint64_t>(n));
   }
   if (processed) *processed = done;
   return S_OK;
+}
+
+void ArchiveOutStream::StartWriteback(size_t part, uint64_t written) {
+  constexpr uint64_t kWritebackStep = 8ull << 20;
+  sinceWriteback_ += written;
+  if (sinceWriteback_ < kWritebackStep) return;
+  sinceWriteback_ = 0;
+  // Only a hint: the flush in Finish is what makes the archive durable.
+  ::sync_file_range(fds_[part], 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 HRESULT ArchiveOutStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {

@@ -38,6 +38,9 @@ class ArchiveOutStream final : public ComObject<ArchiveOutStream, IOutStream> {
   friend class ComObject<ArchiveOutStream, IOutStream>;
   ~ArchiveOutStream() override;
   bool EnsurePart(size_t index);
+  // Starts writing the part's dirty pages to disk every few MiB, so that the flush before
+  // the archive is put in place finds little left to do.
+  void StartWriteback(size_t part, uint64_t written);
 
   std::string target_;
   uint64_t volumeSize_;
@@ -49,6 +52,7 @@ class ArchiveOutStream final : public ComObject<ArchiveOutStream, IOutStream> {
   uint64_t length_ = 0;
   int error_ = 0;
   bool finished_ = false;
+  uint64_t sinceWriteback_ = 0;
 };
 
 }  // namespace velmor::engine
