@@ -10,7 +10,7 @@ files=${3:-100000}
 folders=${4:-5000}
 mkdir -p "$dir"
 if [ ! -f "$dir/large.done.$size" ]; then
-  rm -rf "$dir/large"; mkdir -p "$dir/large"
+  rm -rf "$dir/large" "$dir"/large.done.* "$dir/large.zip" "$dir/large.7z"; mkdir -p "$dir/large"
   python3 - "$dir/large" "$size" <<'PY'
 import os, random, sys
 out, size_mib = sys.argv[1], int(sys.argv[2])
@@ -29,7 +29,7 @@ PY
   touch "$dir/large.done.$size"
 fi
 if [ ! -f "$dir/small.done.$files" ]; then
-  rm -rf "$dir/small"; mkdir -p "$dir/small"
+  rm -rf "$dir/small" "$dir"/small.done.* "$dir/small.zip"; mkdir -p "$dir/small"
   python3 - "$dir/small" "$files" "$folders" <<'PY'
 import os, sys
 out, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
