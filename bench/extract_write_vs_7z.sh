@@ -3,7 +3,8 @@
 #   bench/extract_write_vs_7z.sh [SIZE_MIB] [FILES] [FOLDERS]
 # Velmor works through velmor-cli (the same session and engine as the window). Each figure is
 # the best of RUNS wall-clock runs (default 3); both tools use the same method, level and
-# thread count. ONLY=extract|create|add|memory runs one group of rows (all by default).
+# thread count. ONLY=extract|create|add|memory runs one group of rows (all by default);
+# CREATE_FROM="large" or "small" limits the create rows to one corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" release >/dev/null
@@ -54,7 +55,7 @@ done
 rm -rf out-v out-7
 
 PREP="rm -f w-v.zip w-7.zip w-v.7z w-7.7z"
-want create && for src in large small; do
+want create && for src in ${CREATE_FROM:-large small}; do
   v=$(best "'$cli' a -l 5 w-v.zip $src"); z=$(best "7z a -bd -tzip -mm=Deflate -mx5 -mmt=$threads w-7.zip $src")
   row "create zip (Deflate 5) of $src" "$v" "$z" "<= 1.10"
   v=$(best "'$cli' a -l 5 w-v.7z $src"); z=$(best "7z a -bd -t7z -m0=LZMA2 -mx5 -mmt=$threads w-7.7z $src")
