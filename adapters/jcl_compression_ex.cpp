@@ -251,33 +251,21 @@ void TDllDecompressArchive::ExtractAll(const std::string& destDir, bool autoCrea
 }
 
 void TDllDecompressArchive::ExtractSelected(const std::string& destDir, bool autoCreateSubDir) {
-  auto callback = BeginExtraction(destDir, autoCreateSubDir, false);
-  try {
-    OpenOnFirstUse();
-    std::vector<uint32_t> indices;
-    for (size_t i = 0; i < items_.size(); ++i) {
-      if (items_[i].Selected) indices.push_back(static_cast<uint32_t>(i));
-    }
-    HRESULT hr = InArchive()->Extract(indices.data(), static_cast<uint32_t>(indices.size()), 0, callback.Get());
-    if (CancelCurrentOperation) hr = E_ABORT;
-    CheckReaderResult(hr);
-    CheckOperationSuccess();
-  } catch (...) {
-    EndExtraction();
-    throw;
-  }
-  EndExtraction();
+  RunSelected(destDir, autoCreateSubDir, false);
 }
 
-void TDllDecompressArchive::TestSelected() {
-  auto callback = BeginExtraction({}, true, true);
+void TDllDecompressArchive::TestSelected() { RunSelected({}, true, true); }
+
+void TDllDecompressArchive::RunSelected(const std::string& destDir, bool autoCreateSubDir, bool testOnly) {
+  auto callback = BeginExtraction(destDir, autoCreateSubDir, testOnly);
   try {
     OpenOnFirstUse();
     std::vector<uint32_t> indices;
     for (size_t i = 0; i < items_.size(); ++i) {
       if (items_[i].Selected) indices.push_back(static_cast<uint32_t>(i));
     }
-    HRESULT hr = InArchive()->Extract(indices.data(), static_cast<uint32_t>(indices.size()), 1, callback.Get());
+    HRESULT hr =
+        InArchive()->Extract(indices.data(), static_cast<uint32_t>(indices.size()), testOnly ? 1 : 0, callback.Get());
     if (CancelCurrentOperation) hr = E_ABORT;
     CheckReaderResult(hr);
     CheckOperationSuccess();

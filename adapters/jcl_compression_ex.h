@@ -51,6 +51,8 @@ class TDllDecompressArchive : public engine::TJclDecompressArchive {
   engine::ComPtr<engine::IArchiveExtractCallback> BeginExtraction(const std::string& destDir, bool autoCreateSubDir,
                                                                    bool testOnly);
   void EndExtraction();
+  // Extracts (or, testOnly, decodes without writing) the selected entries in ascending order.
+  void RunSelected(const std::string& destDir, bool autoCreateSubDir, bool testOnly);
 
   const TDllFormatTable& table_;
   engine::ComPtr<engine::IInArchive> FInArchive;
