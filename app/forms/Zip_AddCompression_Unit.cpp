@@ -21,6 +21,7 @@
 
 #include "app/forms/Zip_NewAdd_Unit.h"
 #include "app/forms/app_message_box.h"
+#include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/file_icons.h"
 #include "app/forms/form_translation.h"
@@ -230,10 +231,7 @@ void TZip_Addcompression_Form::CreateControls() {
   settings->setColumnStretch(1, 1);
   settings->setColumnStretch(3, 1);
 
-  auto* dialogButtons = new QHBoxLayout;
-  dialogButtons->addStretch(1);
-  dialogButtons->addWidget(btnOK);
-  dialogButtons->addWidget(btnCancel);
+  auto* dialogButtons = RightAlignedRow({btnOK, btnCancel});
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lblFiles);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
 
@@ -43,10 +44,7 @@ TfrmAddQ::TfrmAddQ(QWidget* parent) : QDialog(parent) {
   auto* choices = new QVBoxLayout;
   choices->setContentsMargins(16, 4, 16, 4);
   for (QRadioButton* button : {rbOpen, rbNew, rbAdd}) choices->addWidget(button);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
+  auto* buttons = RightAlignedRow({btnOK, btnCancel});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lblHeading);
   layout->addLayout(choices);

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/extract_to_rules.h"
+#include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
 #include "app/forms/message_font.h"
@@ -159,10 +160,7 @@ TZip_ExtractTo_Form::TZip_ExtractTo_Form(const std::string& archiveName, QWidget
   middle->addLayout(places);
   middle->addLayout(treeColumn, 1);
   middle->addLayout(settingsColumn);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(Button1);
-  bottom->addWidget(Button2);
+  auto* bottom = RightAlignedRow({Button1, Button2});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(middle, 1);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
 #include "app/forms/message_font.h"
@@ -74,10 +75,7 @@ TZip_Progress_Form::TZip_Progress_Form(QWidget* parent) : QDialog(parent) {
   Button2->setObjectName(QStringLiteral("Button2"));
   Button2->setAutoDefault(false);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  auto* buttons = RightAlignedRow({Button1, Button2});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(ProgressBar1);

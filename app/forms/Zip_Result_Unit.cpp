@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
 
@@ -46,10 +47,7 @@ TZip_Result_Form::TZip_Result_Form(TShowInFolder showInFolder, QWidget* parent)
   Button2->setObjectName(QStringLiteral("Button2"));
   Button2->setDefault(true);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  auto* buttons = RightAlignedRow({Button1, Button2});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(ListView1, 1);
