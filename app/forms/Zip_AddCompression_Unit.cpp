@@ -48,13 +48,6 @@ QLabel* NewLabel(QWidget* owner, const char* objectName, const char* korean) {
   return label;
 }
 
-QPushButton* NewButton(QWidget* owner, const char* objectName, const char* korean) {
-  auto* button = new QPushButton(QString::fromUtf8(korean), owner);  // owned by owner
-  button->setObjectName(QString::fromLatin1(objectName));
-  button->setAutoDefault(false);
-  return button;
-}
-
 QComboBox* NewComboBox(QWidget* owner, const char* objectName) {
   auto* combo = new QComboBox(owner);  // owned by owner
   combo->setObjectName(QString::fromLatin1(objectName));
@@ -146,8 +139,8 @@ void TZip_Addcompression_Form::CreateControls() {
   lblTotalSize = NewLabel(this, "lblTotalSize", "전체크기:");
   lblTotalSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   KeepUntranslated(lblTotalSize);  // composed by the dialog
-  btnAdd = NewButton(this, "btnAdd", "추가");
-  btnDelete = NewButton(this, "btnDelete", "삭제");
+  btnAdd = NewDialogButton(this, "btnAdd", "추가");
+  btnDelete = NewDialogButton(this, "btnDelete", "삭제");
   connect(btnAdd, &QPushButton::clicked, this, &TZip_Addcompression_Form::btnAddClick);
   connect(btnDelete, &QPushButton::clicked, this, &TZip_Addcompression_Form::btnDeleteClick);
 
@@ -155,7 +148,7 @@ void TZip_Addcompression_Form::CreateControls() {
   QLabel* lblFilename = NewLabel(this, "lblFilename", "파일명");
   edtFilename = new QLineEdit(this);
   edtFilename->setObjectName(QStringLiteral("edtFilename"));
-  btnBrowse = NewButton(this, "btnBrowse", "...");
+  btnBrowse = NewDialogButton(this, "btnBrowse", "...");
   KeepUntranslated(btnBrowse);
   btnBrowse->setFixedWidth(32);
   connect(btnBrowse, &QPushButton::clicked, this, &TZip_Addcompression_Form::btnBrowseClick);
@@ -195,9 +188,9 @@ void TZip_Addcompression_Form::CreateControls() {
   connect(cb_VolumeType, &QComboBox::currentIndexChanged, this, &TZip_Addcompression_Form::Op_ComboBox1Change);
   connect(cb_SplitSize, &QComboBox::currentIndexChanged, this, &TZip_Addcompression_Form::cb_SplitSizeChange);
 
-  btnOK = NewButton(this, "btnOK", "확인");
+  btnOK = NewDialogButton(this, "btnOK", "확인");
   btnOK->setDefault(true);
-  btnCancel = NewButton(this, "btnCancel", "취소");
+  btnCancel = NewDialogButton(this, "btnCancel", "취소");
   connect(btnOK, &QPushButton::clicked, this, &TZip_Addcompression_Form::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -32,12 +32,9 @@ TfrmAddQ::TfrmAddQ(QWidget* parent) : QDialog(parent) {
   rbAdd = NewRadioButton(this, "rbAdd", "현재파일에 추가하기");
   rbOpen->setChecked(true);
 
-  btnOK = new QPushButton(QStringLiteral("확인"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK = NewDialogButton(this, "btnOK", "확인");
   btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("취소"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
+  btnCancel = NewDialogButton(this, "btnCancel", "취소");
   connect(btnOK, &QPushButton::clicked, this, &TfrmAddQ::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

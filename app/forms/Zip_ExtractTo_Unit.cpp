@@ -92,9 +92,7 @@ TZip_ExtractTo_Form::TZip_ExtractTo_Form(const std::string& archiveName, QWidget
           &TZip_ExtractTo_Form::ApplyDestinationRule);
   // A new folder named in place keeps its index: follow the new name.
   connect(folders_, &QFileSystemModel::fileRenamed, this, [this] { ApplyDestinationRule(); });
-  btnNewFolder = new QPushButton(QStringLiteral("새 폴더(&N)"), this);
-  btnNewFolder->setObjectName(QStringLiteral("btnNewFolder"));
-  btnNewFolder->setAutoDefault(false);
+  btnNewFolder = NewDialogButton(this, "btnNewFolder", "새 폴더(&N)");
   connect(btnNewFolder, &QPushButton::clicked, this, &TZip_ExtractTo_Form::btnNewFolderClick);
 
   // Right: the duplicate policy and the options.
@@ -128,12 +126,9 @@ TZip_ExtractTo_Form::TZip_ExtractTo_Form(const std::string& archiveName, QWidget
   for (QGroupBox* group : {GroupBox1, GroupBox2}) group->setStyleSheet(QString::fromLatin1(kBlueGroupTitle));
 
   // Bottom: OK and cancel.
-  Button1 = new QPushButton(QStringLiteral("압축풀기"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1 = NewDialogButton(this, "Button1", "압축풀기");
   Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("취소"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setAutoDefault(false);
+  Button2 = NewDialogButton(this, "Button2", "취소");
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   // OK needs a destination, typed or chosen.

@@ -26,6 +26,7 @@
 #include <set>
 
 #include "app/add_list_model.h"
+#include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/file_icons.h"
 #include "app/forms/form_translation.h"
@@ -216,12 +217,9 @@ void TZip_NewAdd_Form::CreateControls() {
   cbRecursion->setChecked(true);
   cbFullPath = new QCheckBox(QStringLiteral("전체경로 포함"), this);
   cbFullPath->setObjectName(QStringLiteral("cbFullPath"));
-  Button1 = new QPushButton(QStringLiteral("열기"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1 = NewDialogButton(this, "Button1", "열기");
   Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("취소"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setAutoDefault(false);
+  Button2 = NewDialogButton(this, "Button2", "취소");
   connect(Button1, &QPushButton::clicked, this, &TZip_NewAdd_Form::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -30,12 +30,9 @@ TZip_PassWord_Form::TZip_PassWord_Form(QWidget* parent) : QDialog(parent) {
   Edit1->setEchoMode(QLineEdit::Password);
   Edit1->setMinimumWidth(kEditWidth);
   Label1->setBuddy(Edit1);
-  btnOK = new QPushButton(QStringLiteral("확인"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK = NewDialogButton(this, "btnOK", "확인");
   btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("취소"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
+  btnCancel = NewDialogButton(this, "btnCancel", "취소");
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -68,12 +68,8 @@ TZip_Progress_Form::TZip_Progress_Form(QWidget* parent) : QDialog(parent) {
   KeepUntranslated(Label1);  // entry names are data
   ProgressBar1 = new TPercentProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  Button1 = new QPushButton(QStringLiteral("일시중지"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setAutoDefault(false);
-  Button2 = new QPushButton(QStringLiteral("중지"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setAutoDefault(false);
+  Button1 = NewDialogButton(this, "Button1", "일시중지");
+  Button2 = NewDialogButton(this, "Button2", "중지");
 
   auto* buttons = RightAlignedRow({Button1, Button2});
   auto* layout = new QVBoxLayout(this);

@@ -40,11 +40,8 @@ TZip_Result_Form::TZip_Result_Form(TShowInFolder showInFolder, QWidget* parent)
   ListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   ListView1->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
-  Button1 = new QPushButton(QStringLiteral("폴더열기(&F)"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setAutoDefault(false);
-  Button2 = new QPushButton(QStringLiteral("닫기"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
+  Button1 = NewDialogButton(this, "Button1", "폴더열기(&F)");
+  Button2 = NewDialogButton(this, "Button2", "닫기");
   Button2->setDefault(true);
 
   auto* buttons = RightAlignedRow({Button1, Button2});

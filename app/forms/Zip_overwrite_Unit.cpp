@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/file_icons.h"
 #include "app/forms/form_translation.h"
@@ -127,12 +128,9 @@ TZip_OverWrite_Form::TZip_OverWrite_Form(TShowInFolder showInFolder, QWidget* pa
   CheckBox1 = new QCheckBox(QStringLiteral("모든 파일 적용"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setChecked(true);
-  btnOK = new QPushButton(QStringLiteral("확인"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK = NewDialogButton(this, "btnOK", "확인");
   btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("취소"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
+  btnCancel = NewDialogButton(this, "btnCancel", "취소");
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &TZip_OverWrite_Form::btnCancelClick);
   connect(LinkExplorer, &QLabel::linkActivated, this, [this] {
