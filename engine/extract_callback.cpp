@@ -170,27 +170,8 @@ HRESULT ExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStr
   }
 }
 
-void ExtractCallback::NameUnwrittenTarget(TJclCompressionItem& item) {
-  if (!item.Selected || item.Directory()) return;
-  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName;
-  if (!keepPaths_) {
-    std::string relative;
-    if (common::SplitEntryPath(stored, &relative) == common::PathVerdict::Ok) {
-      stored = std::filesystem::path(relative).filename().string();
-    }
-  }
-  std::filesystem::path target;
-  item.FileName = common::ResolveEntryTarget(destDir_, stored, &target) == common::PathVerdict::Ok
-                      ? target.string()
-                      : destDir_.string() + "/" + stored;
-}
-
-HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** outStream) {
-  TJclCompressionItem& item = archive_.items_[index];
-  skipWrite_ = false;
-  isLink_ = false;
-  linkData_.clear();
-
+bool ExtractCallback::ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target,
+                                    std::string* refusedName) const {
   // The stored name decides the target; an unnamed single stream takes the archive's name.
   std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName;
   if (!keepPaths_) {
@@ -199,10 +180,29 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
       stored = std::filesystem::path(relative).filename().string();
     }
   }
+  if (common::ResolveEntryTarget(destDir_, stored, target) == common::PathVerdict::Ok) return true;
+  *refusedName = destDir_.string() + "/" + stored;
+  return false;
+}
+
+void ExtractCallback::NameUnwrittenTarget(TJclCompressionItem& item) {
+  if (!item.Selected || item.Directory()) return;
   std::filesystem::path target;
-  if (common::ResolveEntryTarget(destDir_, stored, &target) != common::PathVerdict::Ok) {
+  std::string refused;
+  item.FileName = ResolveTarget(item, &target, &refused) ? target.string() : refused;
+}
+
+HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** outStream) {
+  TJclCompressionItem& item = archive_.items_[index];
+  skipWrite_ = false;
+  isLink_ = false;
+  linkData_.clear();
+
+  std::filesystem::path target;
+  std::string refused;
+  if (!ResolveTarget(item, &target, &refused)) {
     // Refused: nothing is written; the stored name, as text, names the failed row.
-    item.FileName = destDir_.string() + "/" + stored;
+    item.FileName = refused;
     item.OperationSuccess = OS::osUnsafePath;
     skipWrite_ = true;
     return S_OK;

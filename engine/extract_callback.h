@@ -36,6 +36,10 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   ~ExtractCallback() override;
 
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
+  // The entry's target inside the destination, from its stored name (only the file name when
+  // not keeping paths). False when that would leave the destination; refusedName is then the
+  // stored name under the destination, as text, to name the failed row.
+  bool ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target, std::string* refusedName) const;
   // Sets the on-disk name of a selected file entry that will not be written.
   void NameUnwrittenTarget(TJclCompressionItem& item);
   // The outcome of an entry from the library's result.
