@@ -67,6 +67,14 @@ class TSessionUI {
   // Asks for a password. False when the person cancels; the text is then ignored.
   virtual bool AskPassword(std::string& password) = 0;
 
+  // Asks again after the archive rejected the password given before, telling the person it
+  // was wrong. False when the person cancels, and whenever there is no one to ask again (the
+  // default), so that a rejected password never leads to asking without end.
+  virtual bool AskPasswordAgain(std::string& password) {
+    (void)password;
+    return false;
+  }
+
   // Lets pending window events run (repaints, button presses) during a long operation.
   virtual void ProcessEvents() {}
 

@@ -5,6 +5,7 @@
 
 #include "app/unique_name.h"
 #include "app/zip_dm_unit.h"
+#include "engine/compression_error.h"
 #include "engine/file_streams.h"
 
 namespace velmor::app {
@@ -29,6 +30,7 @@ std::string WithTrailingSlash(std::string s) {
 std::string Tzip_dm::OutcomeText(TJclCompressionOperationSuccess s) {
   if (s == OS::osOK) return _T("성공");
   if (s == OS::osSkip) return _T("없음");
+  if (s == OS::osWrongPassword) return _T("실패 (암호 오류)");
   if (engine::IsFailure(s)) return _T("실패");
   return {};
 }
@@ -129,6 +131,15 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
   } catch (...) {
     // Failed entries carry their outcomes; the report shows them.
   }
+  if (!FDoStop) {
+    RetryRejectedPassword([&archive, &dest, UseTree] {
+      try {
+        archive.ExtractSelected(dest, UseTree);
+      } catch (...) {
+      }
+    });
+  }
+  ForgetPasswordAfterFailure();
   archive.OnExtract = nullptr;
 
   if (progress) {
@@ -162,8 +173,6 @@ TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
       if (remembered.empty()) remembered = item->FileName;
     } else if (engine::IsFailure(item->OperationSuccess)) {
       ++report.failed;
-      // The next extraction asks for the password again.
-      if (FArchive) FArchive->Password.clear();
     }
   }
   report.total = FArchive ? static_cast<int>(FArchive->ItemCount()) : 0;
@@ -178,14 +187,15 @@ void Tzip_dm::ExtractQuietlyTo(const std::filesystem::path& folder, const std::s
   FArchive->Password = password;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  ExtractSelected(WithTrailingSlash(folder.string()), true);
-  for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
-    const OS s = FArchive->Items(i).OperationSuccess;
-    if (s != OS::osNoOperation && s != OS::osOK && s != OS::osSkip) {
-      FArchive->Password.clear();
-      break;
+  const std::string dest = WithTrailingSlash(folder.string());
+  ExtractSelected(dest, true);
+  RetryRejectedPassword([this, &dest] {
+    try {
+      FArchive->ExtractSelected(dest, true);
+    } catch (...) {
     }
-  }
+  });
+  ForgetPasswordAfterFailure();
 }
 
 void Tzip_dm::Extract_Temp(const std::string& APassword) { ExtractQuietlyTo(OpenTempFolder(), APassword); }
@@ -204,12 +214,23 @@ bool Tzip_dm::TestArchive() {
   }
   FArchive->OnPassword = [this](std::string& pw) { return ui_.AskPassword(pw) && !pw.empty(); };
   FArchive->CancelCurrentOperation = false;
-  try {
-    FArchive->TestSelected();
-    return true;
-  } catch (...) {
-    return false;
+  bool completed = true;
+  const auto test = [this, &completed] {
+    try {
+      FArchive->TestSelected();
+    } catch (const engine::EJclCompressionAbort&) {
+      completed = false;
+    } catch (...) {
+    }
+  };
+  test();
+  RetryRejectedPassword(test);
+  ForgetPasswordAfterFailure();
+  if (!completed) return false;
+  for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
+    if (engine::IsFailure(FArchive->Items(i).OperationSuccess)) return false;
   }
+  return true;
 }
 
 std::string Tzip_dm::GetSmartPath(const std::string&) const {

@@ -134,6 +134,7 @@ void Tzip_dm::PrepareForReading(TJclCompressionArchive& archive) {
   archive.OnPassword = [this](std::string& pw) {
     if (!openPassword_.empty()) {
       pw = openPassword_;
+      openPasswordUsed_ = true;
       return true;
     }
     if (openPasswordDeclined_) return false;
@@ -144,6 +145,7 @@ void Tzip_dm::PrepareForReading(TJclCompressionArchive& archive) {
     }
     openPassword_ = typed;
     pw = typed;
+    openPasswordUsed_ = true;
     return true;
   };
 }
@@ -234,7 +236,7 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
     }
   } forget{*this};
 
-  if (FileName.empty() || !CreateArchive(FArchive, FileName, false)) {
+  if (!OpenWithPassword(FileName)) {
     FArchive.reset();
     FItems.clear();
     return;

@@ -2,6 +2,7 @@
 // The archive session: the one open archive and every operation on it, the settings file and
 // the interface language. Windows and the command line reach archives only through it; it
 // never builds a window itself but asks its TSessionUI.
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,6 +17,14 @@ namespace velmor::app {
 
 using engine::TJclCompressionArchive;
 using engine::TJclCompressionItem;
+
+// Why OpenArchive left no archive open.
+enum class TOpenFailure {
+  None,
+  NotAnArchive,   // no format could read it (unknown, damaged, unreadable)
+  WrongPassword,  // the library asked for a password and rejected the one given
+  NoPassword,     // the library asked for a password and none was given
+};
 
 // Duplicate-file policy of an extraction.
 enum TExtract_Q_Type : int { teqt_Req = 0, teqt_pass = 1, teqt_over = 2, teqt_Newname = 3 };
@@ -38,8 +47,11 @@ class Tzip_dm {
 
   // --- Archives ---
   // Opens an archive as the session's archive, replacing any open one. Afterwards Archive() is
-  // null when it could not be opened; nothing is shown. AReCall suppresses the nested step.
+  // null when it could not be opened, and LastOpenFailure() says why. A password the library
+  // rejects is asked for again (AskPasswordAgain); nothing else is shown. AReCall suppresses
+  // the nested step.
   void OpenArchive(const std::string& FileName, bool AReCall);
+  TOpenFailure LastOpenFailure() const { return FLastOpenFailure; }
   void CloseArchive();
   void CloseAllArchive();
   // Unselects every entry, clears every outcome and every on-disk file name.
@@ -79,7 +91,8 @@ class Tzip_dm {
   void ExtractArchive(const std::string& Destination, TExtract_Q_Type DuplicateAction, bool UseTree, bool SelectAll,
                       bool ShowResult, bool OpenFolder);
   // Sets the password and extracts the selected entries under TMPDIR/velmor (to open them) or
-  // AppData/Velmor/img (to preview them); a failed entry makes the archive forget its password.
+  // AppData/Velmor/img (to preview them). Entries the password was wrong for are run again
+  // with the password asked for again; a failed entry makes the archive forget its password.
   void Extract_Temp(const std::string& APassword);
   void Extract_img(const std::string& APassword);
   // Decodes every entry without writing; false when any failed (outcomes stay on the entries).
@@ -143,6 +156,15 @@ class Tzip_dm {
  private:
   void SortItems();
   void ExtractQuietlyTo(const std::filesystem::path& folder, const std::string& password);
+  // Creates FArchive for a file; while the library rejects the password it asked for, asks
+  // again and repeats the open. Sets FLastOpenFailure.
+  bool OpenWithPassword(const std::string& FileName);
+  // While selected entries failed for a wrong password (and nothing was cancelled): asks for
+  // the password again and runs only those entries again through runSelected, which extracts
+  // or tests the archive's selected entries. Selection is as before afterwards.
+  void RetryRejectedPassword(const std::function<void()>& runSelected);
+  // Clears the archive's password when a selected entry failed, so the next attempt asks.
+  void ForgetPasswordAfterFailure();
   // Runs ArchiveCompress on a worker while the window keeps handling events.
   void RunWorker(TProgressUI* progress);
   void ApplyCompressionSettings(engine::TJclCompressArchive& archive, int level) const;
@@ -170,6 +192,8 @@ class Tzip_dm {
   std::string codePageOverride_;
   std::string openPassword_;
   bool openPasswordDeclined_ = false;
+  bool openPasswordUsed_ = false;  // a password was handed to the library during this try
+  TOpenFailure FLastOpenFailure = TOpenFailure::None;
 };
 
 // The session's working folders.

@@ -135,6 +135,7 @@ HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password) {
       archive_.Password = pw;
     }
     *password = AllocBstr(common::Utf8ToWide(archive_.Password));
+    passwordGiven_ = true;
     return S_OK;
   } catch (...) {
     return E_FAIL;
@@ -153,7 +154,15 @@ HRESULT ExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStr
     if (index >= archive_.items_.size()) return S_OK;
     current_ = index;
     archive_.CurrentItemIndex = static_cast<int>(index);
-    if (askExtractMode != kExtract || testOnly_) return S_OK;
+    if (testOnly_) return S_OK;
+    // The library asks to test instead of extract an entry whose data it already knows to be
+    // bad (a block that did not decode, as after a wrong password): nothing is written, but
+    // the entry's target is named so that the failure has a row in the report.
+    if (askExtractMode == kTest) {
+      NameUnwrittenTarget(archive_.items_[index]);
+      return S_OK;
+    }
+    if (askExtractMode != kExtract) return S_OK;
     return PrepareTarget(index, outStream);
   } catch (...) {
     DiscardTemp();
@@ -161,12 +170,8 @@ HRESULT ExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStr
   }
 }
 
-HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** outStream) {
-  TJclCompressionItem& item = archive_.items_[index];
-  skipWrite_ = false;
-  isLink_ = false;
-  linkData_.clear();
-
+bool ExtractCallback::ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target,
+                                    std::string* refusedName) const {
   // The stored name decides the target; an unnamed single stream takes the archive's name.
   std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName;
   if (!keepPaths_) {
@@ -175,10 +180,29 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
       stored = std::filesystem::path(relative).filename().string();
     }
   }
+  if (common::ResolveEntryTarget(destDir_, stored, target) == common::PathVerdict::Ok) return true;
+  *refusedName = destDir_.string() + "/" + stored;
+  return false;
+}
+
+void ExtractCallback::NameUnwrittenTarget(TJclCompressionItem& item) {
+  if (!item.Selected || item.Directory()) return;
   std::filesystem::path target;
-  if (common::ResolveEntryTarget(destDir_, stored, &target) != common::PathVerdict::Ok) {
+  std::string refused;
+  item.FileName = ResolveTarget(item, &target, &refused) ? target.string() : refused;
+}
+
+HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** outStream) {
+  TJclCompressionItem& item = archive_.items_[index];
+  skipWrite_ = false;
+  isLink_ = false;
+  linkData_.clear();
+
+  std::filesystem::path target;
+  std::string refused;
+  if (!ResolveTarget(item, &target, &refused)) {
     // Refused: nothing is written; the stored name, as text, names the failed row.
-    item.FileName = destDir_.string() + "/" + stored;
+    item.FileName = refused;
     item.OperationSuccess = OS::osUnsafePath;
     skipWrite_ = true;
     return S_OK;
@@ -270,9 +294,9 @@ HRESULT ExtractCallback::SetOperationResult(int32_t opRes) {
       // Already decided (skipped, refused, or the disk failed): keep that outcome.
     } else if (replacement_) {
       // The handler took the data; a stop leaves the entry without an outcome.
-      if (!archive_.CancelCurrentOperation) item.OperationSuccess = OutcomeFromResult(opRes);
+      if (!archive_.CancelCurrentOperation) item.OperationSuccess = OutcomeOf(item, opRes);
     } else if (testOnly_ || skipWrite_ || item.Directory()) {
-      item.OperationSuccess = OutcomeFromResult(opRes);
+      item.OperationSuccess = OutcomeOf(item, opRes);
     } else {
       FinishFile(item, opRes);
     }
@@ -286,9 +310,21 @@ HRESULT ExtractCallback::SetOperationResult(int32_t opRes) {
   }
 }
 
+TJclCompressionOperationSuccess ExtractCallback::OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const {
+  const OS outcome = OutcomeFromResult(opRes);
+  // Decrypting with a wrong key yields what looks like damaged data; the library cannot tell
+  // the two apart for every method (7z's AES, ZipCrypto past its check byte), so, as 7-Zip
+  // itself does, a data or CRC error in an encrypted entry decoded with a password is taken
+  // for a wrong password.
+  if ((outcome == OS::osDataError || outcome == OS::osCRCError) && item.Encrypted && passwordGiven_) {
+    return OS::osWrongPassword;
+  }
+  return outcome;
+}
+
 void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
   if (opRes != kOK) {
-    item.OperationSuccess = OutcomeFromResult(opRes);
+    item.OperationSuccess = OutcomeOf(item, opRes);
     return;
   }
   if (isLink_) {

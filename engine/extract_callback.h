@@ -36,6 +36,14 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   ~ExtractCallback() override;
 
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
+  // The entry's target inside the destination, from its stored name (only the file name when
+  // not keeping paths). False when that would leave the destination; refusedName is then the
+  // stored name under the destination, as text, to name the failed row.
+  bool ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target, std::string* refusedName) const;
+  // Sets the on-disk name of a selected file entry that will not be written.
+  void NameUnwrittenTarget(TJclCompressionItem& item);
+  // The outcome of an entry from the library's result.
+  TJclCompressionOperationSuccess OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const;
   // Makes sure a folder inside the destination exists as a real folder, creating what is
   // missing, and that no folder on the way is a link. Each folder is checked once.
   enum class FolderState { Ok, Unsafe, Failed };
@@ -58,6 +66,7 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   std::string linkData_;                      // body of a symbolic-link entry
   bool isLink_ = false;
   bool skipWrite_ = false;
+  bool passwordGiven_ = false;  // the library asked for the password and was given one
 
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
   std::unordered_set<std::string> safeFolders_;

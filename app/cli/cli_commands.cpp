@@ -11,7 +11,17 @@ namespace {
 bool Open(app::Tzip_dm& session, const std::string& archive, std::ostream& err) {
   session.OpenArchive(archive, false);
   if (session.Archive()) return true;
-  err << "velmor-cli: cannot open " << archive << " as an archive (unknown format, damaged, or a wrong password)\n";
+  switch (session.LastOpenFailure()) {
+    case app::TOpenFailure::WrongPassword:
+      err << "velmor-cli: cannot open " << archive << ": wrong password\n";
+      break;
+    case app::TOpenFailure::NoPassword:
+      err << "velmor-cli: cannot open " << archive << ": its names are encrypted and no password was given\n";
+      break;
+    default:
+      err << "velmor-cli: cannot open " << archive << " as an archive (unknown format or damaged)\n";
+      break;
+  }
   return false;
 }
 
@@ -51,12 +61,17 @@ int CommandExtract(app::Tzip_dm& session, TerminalUI& ui, const std::string& arc
   }
   // Entries that never got a row (stopped, or refused before a name was known) still count.
   int failed = 0;
+  int wrongPassword = 0;
   for (int i = 0; i < session.ItemCount(); ++i) {
     const auto* item = session.Items(i);
     if (engine::IsFailure(item->OperationSuccess)) ++failed;
     if (item->OperationSuccess == engine::TJclCompressionOperationSuccess::osNoOperation && !item->Directory()) ++failed;
+    if (item->OperationSuccess == engine::TJclCompressionOperationSuccess::osWrongPassword) ++wrongPassword;
   }
   out.flush();
+  if (wrongPassword) {
+    err << "velmor-cli: wrong password for " << wrongPassword << " entr" << (wrongPassword == 1 ? "y" : "ies") << "\n";
+  }
   if (failed) err << "velmor-cli: " << failed << " entr" << (failed == 1 ? "y" : "ies") << " failed\n";
   return failed ? kExitEntryFailed : kExitOk;
 }

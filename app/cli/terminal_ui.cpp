@@ -52,9 +52,18 @@ bool TerminalUI::AskPassword(std::string& password) {
     password = ReadLine(STDIN_FILENO);
     return !password.empty();
   }
+  return PromptOnTerminal("", password);
+}
+
+bool TerminalUI::AskPasswordAgain(std::string& password) {
+  if (passwordFromStdin_ || ++retries_ > kMaxRetries) return false;
+  return PromptOnTerminal("Wrong password.\n", password);
+}
+
+bool TerminalUI::PromptOnTerminal(const std::string& before, std::string& password) {
   const int tty = OpenTerminal();
   if (tty < 0) return false;
-  Say(tty, "Password: ");
+  Say(tty, before + "Password: ");
   termios old {};
   const bool haveTerm = tcgetattr(tty, &old) == 0;
   if (haveTerm) {

@@ -14,6 +14,9 @@ class TerminalUI : public app::TSessionUI {
  public:
   TerminalUI(bool passwordFromStdin, std::ostream& out) : passwordFromStdin_(passwordFromStdin), out_(out) {}
   bool AskPassword(std::string& password) override;
+  // After a wrong password: on a terminal, says so and asks again (a few times at most);
+  // standard input holds one password and is never asked again.
+  bool AskPasswordAgain(std::string& password) override;
   app::TOverwriteAnswer AskOverwrite(const std::string& existingFile, uint64_t entrySize,
                                      engine::FileTime entryTime) override;
   // Prints one line per row: outcome, tab, path.
@@ -26,7 +29,12 @@ class TerminalUI : public app::TSessionUI {
  private:
   bool passwordFromStdin_;
   std::ostream& out_;
+  // Prompts on the controlling terminal with echo off, after the text before.
+  bool PromptOnTerminal(const std::string& before, std::string& password);
+
+  static constexpr int kMaxRetries = 2;
   bool stdinUsed_ = false;
+  int retries_ = 0;
   app::TExtractReport last_;
 };
 

@@ -23,6 +23,12 @@ TZip_PassWord_Form::TZip_PassWord_Form(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
 
+  lblRejected = new QLabel(QStringLiteral("비밀번호가 틀렸습니다. 다시 입력하세요."), this);
+  lblRejected->setObjectName(QStringLiteral("lblRejected"));
+  QFont bold = lblRejected->font();
+  bold.setBold(true);
+  lblRejected->setFont(bold);
+  lblRejected->setVisible(false);
   Label1 = new QLabel(QStringLiteral("비밀번호를 입력하세요"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Edit1 = new QLineEdit(this);
@@ -38,6 +44,7 @@ TZip_PassWord_Form::TZip_PassWord_Form(QWidget* parent) : QDialog(parent) {
 
   auto* buttons = RightAlignedRow({btnOK, btnCancel});
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblRejected);
   layout->addWidget(Label1);
   layout->addWidget(Edit1);
   layout->addLayout(buttons);
@@ -53,5 +60,7 @@ TZip_PassWord_Form::~TZip_PassWord_Form() {
 }
 
 std::string TZip_PassWord_Form::Password() const { return Edit1->text().toStdString(); }
+
+void TZip_PassWord_Form::ShowRejected() { lblRejected->setVisible(true); }
 
 }  // namespace velmor::forms

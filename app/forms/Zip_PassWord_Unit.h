@@ -20,7 +20,11 @@ class TZip_PassWord_Form : public QDialog {
   // The text of Edit1.
   std::string Password() const;
 
+  // Shows above the field that the password given before was wrong (the dialog asks again).
+  void ShowRejected();
+
  private:
+  QLabel* lblRejected = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* Edit1 = nullptr;
   QPushButton* btnOK = nullptr;

@@ -21,6 +21,14 @@ bool TGuiSessionUI::AskPassword(std::string& password) {
   return true;
 }
 
+bool TGuiSessionUI::AskPasswordAgain(std::string& password) {
+  TZip_PassWord_Form dialog;
+  dialog.ShowRejected();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  password = dialog.Password();
+  return true;
+}
+
 void TGuiSessionUI::ProcessEvents() { QCoreApplication::processEvents(); }
 
 app::TOverwriteAnswer TGuiSessionUI::AskOverwrite(const std::string& existingFile, uint64_t entrySize,

@@ -9,6 +9,8 @@ class TGuiSessionUI : public app::TSessionUI {
  public:
   // The password dialog. False when the person cancels.
   bool AskPassword(std::string& password) override;
+  // The password dialog again, saying that the password given before was wrong.
+  bool AskPasswordAgain(std::string& password) override;
 
   // Lets pending window events run.
   void ProcessEvents() override;

@@ -14,6 +14,7 @@
 #include "app/forms/folder_list_model.h"
 #include "app/forms/zip_main_Unit.h"
 #include "common/platform_folders.h"
+#include "engine/archive_fixtures.h"
 #include "gui/gui_fixtures.h"
 #include "gui/modal_script.h"
 #include "support/test_support.h"
@@ -184,6 +185,125 @@ TEST_F(MainWindowExtract, EnterOnAFileRowExtractsItToTheTemporaryFolder) {
   QTest::keyClick(Find<QTreeView>("zip_ListView"), Qt::Key_Return);
   // The desktop's program is asked to open it (the offscreen platform has none to start).
   EXPECT_EQ(ReadFile(common::TempDir() / "velmor/a.txt"), "alpha text");
+}
+
+// Types a password into the password dialog and records whether it said the last one was wrong.
+TModalScript::TStep TypePassword(const char* password, std::vector<bool>& saidWrong) {
+  return [password, &saidWrong](QWidget* dialog) {
+    saidWrong.push_back(Child<QLabel>(dialog, "lblRejected")->isVisible());
+    Child<QLineEdit>(dialog, "Edit1")->setText(QString::fromUtf8(password));
+    Click(dialog, "btnOK");
+  };
+}
+
+TModalScript::TStep CancelPassword(std::vector<bool>& saidWrong) {
+  return [&saidWrong](QWidget* dialog) {
+    saidWrong.push_back(Child<QLabel>(dialog, "lblRejected")->isVisible());
+    Click(dialog, "btnCancel");
+  };
+}
+
+TEST_F(MainWindowExtract, AWrongPasswordIsAskedAgainAndACancelReportsTheEntriesItFailed) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", std::string(3000, 'a')}, {"d/b.txt", "beta"}});
+  const auto encrypted = MakeTempDir("arc") / "locked.7z";
+  Make7z(encrypted, src, "-pright");
+  window->LoadArchive(encrypted.string());
+  ASSERT_TRUE(window->IsArchiveShown());
+
+  // Wrong, then cancel: the report names every entry the password failed.
+  const auto first = MakeTempDir("first");
+  std::vector<bool> saidWrong;
+  std::string summary;
+  std::vector<std::string> outcomes;
+  {
+    TModalScript script;
+    script.Then("Zip_ExtractTo_Form", ExtractTo(first, false))
+        .Then("Zip_PassWord_Form", TypePassword("wrong", saidWrong))
+        .Then("Zip_PassWord_Form", CancelPassword(saidWrong))
+        .Then("Zip_Result_Form", [&](QWidget* dialog) {
+          auto* rows = Child<QTreeWidget>(dialog, "ListView1");
+          for (int i = 0; i < rows->topLevelItemCount(); ++i) outcomes.push_back(rows->topLevelItem(i)->text(1).toStdString());
+          CloseReport(summary)(dialog);
+        });
+    Find<QAction>("tbtnExtract")->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Unexpected.empty()) << script.Unexpected.front();
+  }
+  EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
+  EXPECT_EQ(summary, "결과 : 전체 3 (성공 0 / 실패 2)");
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"실패 (암호 오류)", "실패 (암호 오류)"}));
+  EXPECT_FALSE(std::filesystem::exists(first / "a.txt"));
+
+  // The password was forgotten: the next extraction asks again, and after another wrong one
+  // the right one extracts everything in the same run.
+  const auto second = MakeTempDir("second");
+  saidWrong.clear();
+  {
+    TModalScript script;
+    script.Then("Zip_ExtractTo_Form", ExtractTo(second, false))
+        .Then("Zip_PassWord_Form", TypePassword("wrong", saidWrong))
+        .Then("Zip_PassWord_Form", TypePassword("right", saidWrong))
+        .Then("Zip_Result_Form", CloseReport(summary));
+    Find<QAction>("tbtnExtract")->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Unexpected.empty()) << script.Unexpected.front();
+  }
+  EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
+  EXPECT_EQ(summary, "결과 : 전체 3 (성공 2 / 실패 0)");
+  EXPECT_EQ(ReadFile(second / "a.txt"), std::string(3000, 'a'));
+  EXPECT_EQ(ReadFile(second / "d/b.txt"), "beta");
+}
+
+TEST_F(MainWindowExtract, OpeningWithAWrongPasswordForEncryptedNamesAsksAgain) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", "alpha"}, {"d/b.txt", "beta"}});
+  const auto encrypted = MakeTempDir("arc") / "names.7z";
+  Make7z(encrypted, src, "-pright -mhe=on");
+  std::vector<bool> saidWrong;
+  {
+    TModalScript script;
+    script.Then("Zip_PassWord_Form", TypePassword("wrong", saidWrong))
+        .Then("Zip_PassWord_Form", CancelPassword(saidWrong));
+    window->LoadArchive(encrypted.string());
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(window->IsArchiveShown());
+
+  saidWrong.clear();
+  {
+    TModalScript script;
+    script.Then("Zip_PassWord_Form", TypePassword("wrong", saidWrong))
+        .Then("Zip_PassWord_Form", TypePassword("right", saidWrong));
+    window->LoadArchive(encrypted.string());
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Unexpected.empty()) << script.Unexpected.front();
+  }
+  EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(window->IsArchiveShown());
+  EXPECT_EQ(session->ItemCount(), 3);
+}
+
+TEST_F(MainWindowExtract, OpeningAnEntryWithAWrongPasswordAsksAgain) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", std::string(2000, 'a')}});
+  const auto encrypted = MakeTempDir("arc") / "aes.zip";
+  Make7z(encrypted, src, "-tzip -pright -mem=AES256");
+  window->LoadArchive(encrypted.string());
+  ASSERT_TRUE(window->IsArchiveShown());
+  SelectRow("a.txt");
+  std::vector<bool> saidWrong;
+  {
+    TModalScript script;
+    script.Then("Zip_PassWord_Form", TypePassword("wrong", saidWrong))
+        .Then("Zip_PassWord_Form", TypePassword("right", saidWrong));
+    window->OpenSelectedCommand();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Unexpected.empty()) << script.Unexpected.front();
+  }
+  EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
+  EXPECT_EQ(ReadFile(common::TempDir() / "velmor/a.txt"), std::string(2000, 'a'));
 }
 
 TEST(HandOffProcess, ExtractHereRunsWithoutAWindowAndEndsByItself) {

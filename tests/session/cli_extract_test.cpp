@@ -67,6 +67,51 @@ TEST(CliExtract, FailuresGiveExitStatusOne) {
   EXPECT_EQ(ReadFile(dest / "s/a.txt"), "alpha");
 }
 
+TEST(CliExtract, AWrongPasswordIsReportedAsSuchWithoutAskingAgain) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", std::string(3000, 'a')}, {"d/b.txt", "beta"}});
+  const auto arc = MakeTempDir("arc");
+  Make7z(arc / "plain.7z", src, "-pright");
+  Make7z(arc / "aes.zip", src, "-tzip -pright -mem=AES256");
+  Make7z(arc / "names.7z", src, "-pright -mhe=on");
+  const auto dest = MakeTempDir("dest");
+  std::string out;
+  // Standard input holds one password: a wrong one fails the entries and nothing is asked again.
+  for (const char* name : {"plain.7z", "aes.zip", "names.7z"}) {
+    const std::string archive = ShellQuote((arc / name).string());
+    const std::string to = ShellQuote((dest / name).string());
+    EXPECT_EQ(RunCommand("echo wrong | timeout 60 " + Cli() + " x --password-stdin " + archive + " " + to + " 2>&1",
+                         &out),
+              std::string(name) == "names.7z" ? 2 : 1)
+        << name << out;
+    if (std::string(name) == "names.7z") {
+      EXPECT_NE(out.find("cannot open " + (arc / name).string() + ": wrong password"), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find("FAILED (wrong password)\t" + (dest / name / "a.txt").string()), std::string::npos) << out;
+      EXPECT_NE(out.find("FAILED (wrong password)\t" + (dest / name / "d/b.txt").string()), std::string::npos) << out;
+      EXPECT_NE(out.find("wrong password for 2 entries"), std::string::npos) << out;
+      EXPECT_FALSE(std::filesystem::exists(dest / name / "a.txt"));
+    }
+    EXPECT_EQ(RunCommand("echo wrong | timeout 60 " + Cli() + " t --password-stdin " + archive + " 2>&1", &out),
+              std::string(name) == "names.7z" ? 2 : 1)
+        << name << out;
+    if (std::string(name) != "names.7z") {
+      EXPECT_NE(out.find("FAILED (wrong password)\ta.txt"), std::string::npos) << out;
+    }
+  }
+  EXPECT_EQ(RunCommand("echo wrong | timeout 60 " + Cli() + " l --password-stdin " +
+                           ShellQuote((arc / "names.7z").string()) + " 2>&1",
+                       &out),
+            2);
+  EXPECT_NE(out.find("wrong password"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand("echo right | timeout 60 " + Cli() + " l --password-stdin " +
+                           ShellQuote((arc / "names.7z").string()),
+                       &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("d/b.txt"), std::string::npos) << out;
+}
+
 TEST(CliTest, ReportsDamagedEntries) {
   const auto src = MakeTempDir("src");
   std::string text;

@@ -96,6 +96,20 @@ TEST_F(HandOff, ExtractHereNeedsExactlyTwoLines) {
   EXPECT_TRUE(ui.reports.empty()) << "no report for extract-here";
 }
 
+TEST_F(HandOff, ExtractHereSaysAWrongPasswordAndAsksAgain) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"x.txt", std::string(2000, 'x')}});
+  const auto zip = dir / "aes.zip";
+  Make7z(zip, src, "-tzip -pright -mem=AES256");
+  const auto out = dir / "out/";
+  WriteList({zip.string(), out.string()});
+  ui.passwords = {std::string("wrong"), std::string("right")};
+  EXPECT_TRUE(Run("CTM_3"));
+  EXPECT_EQ(ui.passwordRequests, 1);
+  EXPECT_EQ(ui.passwordRetries, 1);
+  EXPECT_EQ(ReadFile(out / "x.txt"), std::string(2000, 'x'));
+}
+
 TEST_F(HandOff, EachArchiveToItsOwnFolder) {
   const auto a = Zip("a.zip", {{"1.txt", "1"}});
   const auto b = Zip("b.zip", {{"2.txt", "2"}});

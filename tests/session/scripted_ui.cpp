@@ -12,6 +12,12 @@ bool ScriptedUI::AskPassword(std::string& password) {
   return true;
 }
 
+bool ScriptedUI::AskPasswordAgain(std::string& password) {
+  ++passwordRetries;
+  --passwordRequests;  // counted apart
+  return AskPassword(password);
+}
+
 app::TOverwriteAnswer ScriptedUI::AskOverwrite(const std::string& existingFile, uint64_t, engine::FileTime) {
   overwriteQuestions.push_back(existingFile);
   if (overwriteAnswers.empty()) return {app::TOverwriteChoice::Skip, true};

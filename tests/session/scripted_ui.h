@@ -11,11 +11,14 @@ namespace velmor::test {
 
 class ScriptedUI : public app::TSessionUI {
  public:
-  // Each password request takes the next answer; nullopt means the person cancels.
+  // Each password request, first or repeated after a wrong one, takes the next answer;
+  // nullopt (or none left) means the person cancels.
   std::deque<std::optional<std::string>> passwords;
   int passwordRequests = 0;
+  int passwordRetries = 0;  // requests that said the password before was wrong
 
   bool AskPassword(std::string& password) override;
+  bool AskPasswordAgain(std::string& password) override;
 
   // Each duplicate question takes the next answer (Skip when none is left).
   std::deque<app::TOverwriteAnswer> overwriteAnswers;

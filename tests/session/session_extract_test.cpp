@@ -118,27 +118,92 @@ TEST_F(SessionExtract, StopInTheDuplicateQuestionCancelsTheRest) {
   for (const auto& f : FilesBelow(dest)) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
 }
 
-TEST_F(SessionExtract, WrongPasswordLeavesNothingAndForgetsIt) {
-  Open(MakeZip({{"secret.txt", std::string(5000, 's')}, {"other.txt", "o"}}, "-pright"));
-  const auto dest = MakeTempDir("dest");
-  WriteFile(dest / "secret.txt", "keep me");
-  ui.passwords = {std::string("wrong")};
-  session.ExtractArchive(dest.string(), app::teqt_over, true, true, true, false);
-  ASSERT_EQ(ui.reports.size(), 1u);
-  EXPECT_EQ(ui.reports[0].failed, 2);
-  for (const auto& row : ui.reports[0].rows) EXPECT_EQ(row.outcome, "실패");
-  EXPECT_EQ(ReadFile(dest / "secret.txt"), "keep me") << "a failed entry never destroys the file it was to replace";
-  EXPECT_EQ(FilesBelow(dest), (std::set<std::string>{"secret.txt"}));
-  EXPECT_TRUE(session.Archive()->Password.empty());
+// Encrypted archives whose names can be read: 7z (AES, one solid block), ZIP with AES and ZIP
+// with ZipCrypto. The library reports a wrong password differently for each.
+struct EncryptedKind {
+  const char* name;
+  const char* switches;
+};
+constexpr EncryptedKind kEncryptedKinds[] = {
+    {"t.7z", "-pright"},
+    {"t.zip", "-tzip -pright -mem=AES256"},
+    {"t.zip", "-tzip -pright"},
+};
 
-  // The next extraction asks again; the right password works.
-  ui.passwords = {std::string("right")};
-  ui.reports.clear();
-  session.Archive_Sel_Init();
-  session.ExtractArchive(dest.string(), app::teqt_over, true, true, true, false);
-  EXPECT_EQ(ui.passwordRequests, 2);
-  EXPECT_EQ(ui.reports[0].succeeded, 2);
-  EXPECT_EQ(ReadFile(dest / "secret.txt"), std::string(5000, 's'));
+TEST_F(SessionExtract, WrongPasswordThenCancelGivesFailedRowsAndForgetsIt) {
+  for (const auto& kind : kEncryptedKinds) {
+    SCOPED_TRACE(kind.switches);
+    const auto src = MakeTempDir("src");
+    MakeTree(src, {{"secret.txt", std::string(5000, 's')}, {"d/other.txt", "o"}});
+    const auto archive = MakeTempDir("arc") / kind.name;
+    Make7z(archive, src, kind.switches);
+    Open(archive);
+    const auto dest = MakeTempDir("dest");
+    WriteFile(dest / "secret.txt", "keep me");
+
+    ui.passwords = {std::string("wrong"), std::nullopt};
+    ui.passwordRequests = ui.passwordRetries = 0;
+    ui.reports.clear();
+    session.Archive_Sel_Init();
+    session.ExtractArchive(dest.string(), app::teqt_over, true, true, true, false);
+    EXPECT_EQ(ui.passwordRequests, 1);
+    EXPECT_EQ(ui.passwordRetries, 1) << "told the password was wrong and asked again";
+    ASSERT_EQ(ui.reports.size(), 1u);
+    const auto& report = ui.reports[0];
+    EXPECT_EQ(report.summary, "결과 : 전체 3 (성공 0 / 실패 2)");
+    ASSERT_EQ(report.rows.size(), 2u);
+    for (const auto& row : report.rows) {
+      EXPECT_EQ(row.outcome, "실패 (암호 오류)") << row.path;
+      EXPECT_EQ(row.path.rfind(dest.string() + "/", 0), 0u) << row.path;
+    }
+    EXPECT_EQ(ReadFile(dest / "secret.txt"), "keep me") << "a failed entry never destroys the file it was to replace";
+    EXPECT_EQ(FilesBelow(dest), (std::set<std::string>{"secret.txt", "d/"}));
+    EXPECT_TRUE(session.Archive()->Password.empty());
+
+    // The next extraction asks again; the right password works.
+    ui.passwords = {std::string("right")};
+    ui.reports.clear();
+    session.Archive_Sel_Init();
+    session.ExtractArchive(dest.string(), app::teqt_over, true, true, true, false);
+    EXPECT_EQ(ui.passwordRequests, 2);
+    ASSERT_EQ(ui.reports.size(), 1u);
+    EXPECT_EQ(ui.reports[0].succeeded, 2);
+    EXPECT_EQ(ReadFile(dest / "secret.txt"), std::string(5000, 's'));
+  }
+}
+
+TEST_F(SessionExtract, WrongPasswordThenRightRetriesTheFailedEntriesInTheSameExtraction) {
+  for (const auto& kind : kEncryptedKinds) {
+    SCOPED_TRACE(kind.switches);
+    const auto src = MakeTempDir("src");
+    MakeTree(src, {{"a.txt", std::string(4000, 'a')}, {"d/b.txt", "b"}, {"c.txt", "c"}});
+    const auto archive = MakeTempDir("arc") / kind.name;
+    Make7z(archive, src, kind.switches);
+    Open(archive);
+    const auto dest = MakeTempDir("dest");
+
+    ui.passwords = {std::string("wrong"), std::string("still wrong"), std::string("right")};
+    ui.passwordRequests = ui.passwordRetries = 0;
+    ui.reports.clear();
+    session.Archive_Sel_Init();
+    session.ExtractArchive(dest.string(), app::teqt_Req, true, true, true, false);
+    EXPECT_EQ(ui.passwordRetries, 2);
+    EXPECT_TRUE(ui.overwriteQuestions.empty()) << "a failed entry left nothing to ask about";
+    ASSERT_EQ(ui.reports.size(), 1u);
+    EXPECT_EQ(ui.reports[0].summary, "결과 : 전체 4 (성공 3 / 실패 0)");
+    EXPECT_EQ(ui.reports[0].rows.size(), 3u);
+    EXPECT_EQ(ReadFile(dest / "a.txt"), std::string(4000, 'a'));
+    EXPECT_EQ(ReadFile(dest / "d/b.txt"), "b");
+    EXPECT_EQ(session.Archive()->Password, "right") << "a password that worked is kept";
+  }
+}
+
+TEST_F(SessionExtract, ExtractionWithoutReportForgetsAWrongPasswordToo) {
+  Open(MakeZip({{"s.txt", std::string(3000, 's')}}, "-pright -mem=AES256"));
+  ui.passwords = {std::string("wrong")};
+  session.ExtractArchive(MakeTempDir("dest").string(), app::teqt_Req, true, true, /*ShowResult=*/false, false);
+  EXPECT_TRUE(ui.reports.empty());
+  EXPECT_TRUE(session.Archive()->Password.empty());
 }
 
 TEST_F(SessionExtract, CancelledPasswordExtractsNothing) {
@@ -242,18 +307,34 @@ TEST_F(SessionExtract, SmartPathDependsOnTheTopLevelNames) {
   }
 }
 
-TEST_F(SessionExtract, OpeningAnEntryWithAWrongPasswordLeavesNoFile) {
-  Open(MakeZip({{"doc.txt", std::string(3000, 'd')}}, "-pright"));
-  session.Archive_Sel_Init();
-  session.Items(0)->Selected = true;
-  session.Extract_Temp("wrong");
-  EXPECT_FALSE(std::filesystem::exists(app::OpenTempFolder() / "doc.txt"));
-  EXPECT_TRUE(session.Archive()->Password.empty());
-  session.Archive_Sel_Init();
-  session.Items(0)->Selected = true;
-  session.Extract_Temp("right");
-  EXPECT_EQ(session.Items(0)->FileName, (app::OpenTempFolder() / "doc.txt").string());
-  EXPECT_EQ(ReadFile(app::OpenTempFolder() / "doc.txt"), std::string(3000, 'd'));
+TEST_F(SessionExtract, OpeningAnEntryWithAWrongPasswordAsksAgainAndACancelLeavesNoFile) {
+  for (const auto& kind : kEncryptedKinds) {
+    SCOPED_TRACE(kind.switches);
+    const auto src = MakeTempDir("src");
+    MakeTree(src, {{"doc.txt", std::string(3000, 'd')}});
+    const auto archive = MakeTempDir("arc") / kind.name;
+    Make7z(archive, src, kind.switches);
+    Open(archive);
+    std::error_code ignored;
+    std::filesystem::remove_all(app::OpenTempFolder(), ignored);
+
+    ui.passwords = {std::nullopt};
+    ui.passwordRetries = 0;
+    session.Archive_Sel_Init();
+    session.Items(0)->Selected = true;
+    session.Extract_Temp("wrong");
+    EXPECT_EQ(ui.passwordRetries, 1);
+    EXPECT_FALSE(std::filesystem::exists(app::OpenTempFolder() / "doc.txt"));
+    EXPECT_TRUE(session.Archive()->Password.empty());
+
+    ui.passwords = {std::string("right")};
+    session.Archive_Sel_Init();
+    session.Items(0)->Selected = true;
+    session.Extract_Temp("wrong again");
+    EXPECT_EQ(ui.passwordRetries, 2);
+    EXPECT_EQ(session.Items(0)->FileName, (app::OpenTempFolder() / "doc.txt").string());
+    EXPECT_EQ(ReadFile(app::OpenTempFolder() / "doc.txt"), std::string(3000, 'd'));
+  }
 }
 
 TEST(UniqueName, ProposesTheFirstFreeNumber) {

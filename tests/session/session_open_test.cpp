@@ -172,6 +172,7 @@ TEST_F(SessionOpen, UnreadableFilesLeaveNoArchive) {
   for (const char* name : {"random.dat", "notes.txt", "fake.zip", "cut.7z", "missing.zip", ""}) {
     session.OpenArchive(name[0] ? (dir / name).string() : std::string(), false);
     EXPECT_EQ(session.Archive(), nullptr) << name;
+    EXPECT_EQ(session.LastOpenFailure(), app::TOpenFailure::NotAnArchive) << name;
     EXPECT_EQ(session.ItemCount(), 0) << name;
   }
 }
@@ -188,17 +189,33 @@ TEST_F(SessionOpen, EncryptedDirectoryAsksOnceAndAFailureLeavesNoArchive) {
   EXPECT_EQ(session.Archive()->Password, "right");
   EXPECT_EQ(session.ItemCount(), 5);
 
+  // A wrong password is said to be wrong and asked for again, once per rejection whatever
+  // formats the open tries; cancelling then leaves no archive.
   ui.passwordRequests = 0;
-  ui.passwords = {std::string("wrong"), std::string("again")};
+  ui.passwords = {std::string("wrong"), std::string("again"), std::nullopt};
   session.OpenArchive(archive.string(), false);
   EXPECT_EQ(session.Archive(), nullptr);
-  EXPECT_EQ(ui.passwordRequests, 1) << "one open asks once, whatever formats it tries";
+  EXPECT_EQ(session.LastOpenFailure(), app::TOpenFailure::WrongPassword);
+  EXPECT_EQ(ui.passwordRequests, 1);
+  EXPECT_EQ(ui.passwordRetries, 2);
 
-  ui.passwordRequests = 0;
+  // Wrong, then right: the archive opens.
+  ui.passwordRequests = ui.passwordRetries = 0;
+  ui.passwords = {std::string("wrong"), std::string("right")};
+  session.OpenArchive(archive.string(), false);
+  ASSERT_NE(session.Archive(), nullptr);
+  EXPECT_EQ(session.LastOpenFailure(), app::TOpenFailure::None);
+  EXPECT_EQ(ui.passwordRetries, 1);
+  EXPECT_EQ(session.ItemCount(), 5);
+  EXPECT_EQ(session.Archive()->Password, "right");
+
+  ui.passwordRequests = ui.passwordRetries = 0;
   ui.passwords = {std::nullopt};
   session.OpenArchive(archive.string(), false);
   EXPECT_EQ(session.Archive(), nullptr);
+  EXPECT_EQ(session.LastOpenFailure(), app::TOpenFailure::NoPassword);
   EXPECT_EQ(ui.passwordRequests, 1);
+  EXPECT_EQ(ui.passwordRetries, 0);
 }
 
 TEST_F(SessionOpen, IsArchiveFormatJudgesByName) {
