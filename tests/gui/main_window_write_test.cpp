@@ -297,6 +297,7 @@ TEST_F(MainWindowWrite, DeleteKeyAsksRemovesTheRowsAndKeepsTheFolder) {
 
 TEST_F(MainWindowWrite, AFailedWriteIsReportedOverTheWindow) {
   TModalScript script;
+  script.LeaveMessageBoxes();
   script.Then("Zip_Addcompression_Form", [&](QWidget* dialog) {
     static_cast<forms::TZip_Addcompression_Form*>(dialog)->AddDroppedPaths({In("a.txt")});
     Child<QLineEdit>(dialog, "edtFilename")->setText(QString::fromStdString((dir / "no-such-folder/x.zip").string()));

@@ -1,6 +1,7 @@
 #include "gui/modal_script.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 namespace velmor::test {
 
@@ -18,6 +19,7 @@ TModalScript& TModalScript::Then(const char* objectName, TStep step) {
 void TModalScript::Poll() {
   QWidget* dialog = QApplication::activeModalWidget();
   if (!dialog || !dialog->isVisible() || dialog == handled_) return;
+  if (leaveMessageBoxes_ && qobject_cast<QMessageBox*>(dialog)) return;
   handled_ = dialog;
   if (steps_.empty() || dialog->objectName() != steps_.front().name) {
     Unexpected.push_back(dialog->objectName().toStdString());

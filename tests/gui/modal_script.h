@@ -31,6 +31,12 @@ class TModalScript {
   TModalScript& Then(const char* objectName, TStep step);
   // Every step ran.
   bool Done() const { return steps_.empty(); }
+  // Leaves message boxes to a TMessageBoxAnswer of the test instead of closing them as
+  // unexpected (both poll, and either could see a box first).
+  TModalScript& LeaveMessageBoxes() {
+    leaveMessageBoxes_ = true;
+    return *this;
+  }
   // The object names of modal windows that appeared out of turn.
   std::vector<std::string> Unexpected;
 
@@ -44,6 +50,7 @@ class TModalScript {
   std::deque<TEntry> steps_;
   QTimer timer_;
   QPointer<QWidget> handled_;
+  bool leaveMessageBoxes_ = false;
 };
 
 // The child of a window with this object name; fails the test (and returns null) when missing.
