@@ -3,7 +3,7 @@
 # separate package in Debian, needed to show a window), and what dpkg-shlibdeps finds for the
 # programs and decoders (Qt 6, Boost.Locale, ICU, zlib, bzip2, xz, nettle, the C++ runtime).
 # The MIME, menu and icon caches are refreshed by the triggers of shared-mime-info,
-# desktop-file-utils and the icon theme, so the package needs no maintainer scripts.
+# desktop-file-utils and the icon theme; the one maintainer script, postrm, keeps /opt in place.
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(NOT deb_arch)
   set(deb_arch amd64)
@@ -33,6 +33,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "p7zip-full, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, desktop-file-utils, fonts-nanum | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # The package is made from this build's rules alone, whatever the packager's environment holds.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_project_config.cmake)
 include(CPack)

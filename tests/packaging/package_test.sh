@@ -25,6 +25,8 @@ for needed in p7zip-full qt6-qpa-plugins libqt6widgets6 libqt6gui6 libqt6core6 l
               libboost-locale1.74.0 libicu72 zlib1g libbz2-1.0 liblzma5 libnettle8 libstdc++6 libc6; do
   expect "Depends names $needed" grep -q -x -F "$needed" <<<"$depends"
 done
+expect "the package keeps /opt when it is removed (postrm)" \
+  sh -c "dpkg-deb -I '$deb' postrm | grep -q 'install -d -m 0755 /opt'"
 expect "dpkg-deb -I shows a description" sh -c "dpkg-deb -I '$deb' | grep -q 'Description: archive manager'"
 
 # The files: the same tree as cmake --install, with the links kept as links.
