@@ -7,12 +7,14 @@
 #include "app/cli/cli_commands.h"
 #include "app/cli/terminal_ui.h"
 #include "app/zip_dm_unit.h"
+#include "common/program_version.h"
 #include "engine/legacy_names.h"
 
 namespace {
 
 void Usage(std::ostream& out) {
   out << "usage: velmor-cli COMMAND ARCHIVE [ARGS] [options]\n"
+         "       velmor-cli --version | --help\n"
          "commands:\n"
          "  l ARCHIVE            list the entries: kind, size, packed size, CRC, encrypted, path (tab-separated)\n"
          "  x ARCHIVE DEST       extract everything into DEST; one line per file with its outcome\n"
@@ -73,6 +75,9 @@ int main(int argc, char** argv) {
       }
     } else if (a == "-h" || a == "--help") {
       Usage(std::cout);
+      return cli::kExitOk;
+    } else if (a == "--version") {
+      std::cout << "velmor-cli " << common::ProgramVersion() << "\n";
       return cli::kExitOk;
     } else if (a.rfind("--", 0) == 0) {
       std::cerr << "velmor-cli: unknown option " << a << "\n";

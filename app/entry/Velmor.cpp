@@ -10,6 +10,7 @@
 #include "app/entry/display_check.h"
 #include "app/forms/app_message_box.h"
 #include "app/forms/character_locale.h"
+#include "app/forms/desktop_identity.h"
 #include "app/forms/form_translation.h"
 #include "app/forms/gui_hand_off_windows.h"
 #include "app/forms/gui_session_ui.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromLatin1(forms::kApplicationTitle));
   QApplication::setApplicationDisplayName(QString::fromLatin1(forms::kApplicationTitle));
   QApplication::setOrganizationName(QStringLiteral("Kestrune"));
+  forms::UseDesktopIdentity();
   forms::UseClassicCharacterLocale();
   forms::ApplyKoreanFontFallback();
 

@@ -18,6 +18,7 @@
 
 #include "app/forms/folder_list_model.h"
 #include "app/forms/form_translation.h"
+#include "app/forms/help_page.h"
 #include "app/forms/open_dialog_filter.h"
 #include "app/forms/zip_main_Unit.h"
 #include "app/zip_dm_unit.h"
@@ -48,13 +49,6 @@ constexpr TCodePageChoice kCodePageChoices[] = {
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return common::AsciiUpper(a) == common::AsciiUpper(b);
-}
-
-// The help page: the program's own path with ".html".
-std::filesystem::path HelpFilePath() {
-  std::filesystem::path help = common::ProgramPath();
-  help += ".html";
-  return help;
 }
 
 }  // namespace
@@ -115,11 +109,9 @@ void Tzip_main_Form::CloseArchiveCommand() {
 }
 
 void Tzip_main_Form::HelpCommand() {
-  const std::filesystem::path help = HelpFilePath();
-  std::error_code ignored;
-  if (std::filesystem::exists(help, ignored)) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
-  }
+  // The page in the interface language, opened in the desktop's browser; none installed: nothing.
+  const std::filesystem::path help = HelpPagePath(common::ProgramPath(), session_.Language());
+  if (!help.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
 }
 
 void Tzip_main_Form::ExitWithoutQuestion() {

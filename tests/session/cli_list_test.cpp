@@ -1,6 +1,9 @@
-// velmor-cli l: the listing format, the exit statuses and the password from standard input.
+// velmor-cli l: the listing format, the exit statuses, the password from standard input; --version.
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "common/program_version.h"
 #include "engine/archive_fixtures.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
@@ -55,4 +58,12 @@ TEST(CliList, UnopenableFileExitsWithTwoAndAMessage) {
   EXPECT_EQ(RunCommand(Cli() + " l " + ShellQuote((out / "junk.zip").string()) + " </dev/null", &text), 2);
   EXPECT_NE(text.find("cannot open"), std::string::npos);
   EXPECT_EQ(RunCommand(Cli() + " </dev/null", &text), 64);
+}
+
+TEST(CliList, VersionOptionPrintsTheBuildsVersion) {
+  std::string text;
+  ASSERT_EQ(RunCommand(Cli() + " --version", &text), 0);
+  EXPECT_EQ(text, std::string("velmor-cli ") + velmor::common::ProgramVersion() + "\n");
+  // The version comes from the build's project(VERSION ...): three numbers.
+  EXPECT_TRUE(std::regex_match(velmor::common::ProgramVersion(), std::regex(R"(\d+\.\d+\.\d+)")));
 }
