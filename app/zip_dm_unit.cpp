@@ -41,7 +41,9 @@ std::string WithoutExtension(const std::string& name) {
 void NormalizePackedName(std::string& name) {
   std::replace(name.begin(), name.end(), '\\', '/');
   if (!name.empty() && name.front() == '/') name.erase(0, 1);
-  while (name.rfind("./", 0) == 0) name.erase(0, 2);
+  size_t lead = 0;
+  while (name.compare(lead, 2, "./") == 0) lead += 2;
+  name.erase(0, lead);
   if (name == ".") name.clear();
 }
 

@@ -87,22 +87,51 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::filesyste
                                  bool testOnly)
     : archive_(archive), destDir_(std::move(destDir)), keepPaths_(keepPaths), testOnly_(testOnly) {
   if (destDir_.has_parent_path() && destDir_.filename().empty()) destDir_ = destDir_.parent_path();
+  std::filesystem::path root = destDir_.lexically_normal();
+  if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();
+  rootText_ = root.empty() ? std::string(".") : root.native();
 }
 
 ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesystem::path& folder) {
-  if (folder == destDir_ || safeFolders_.count(folder.native())) return FolderState::Ok;
-  const std::filesystem::path parent = folder.parent_path();
-  if (parent == folder || parent.native().size() < destDir_.native().size()) return FolderState::Unsafe;
-  if (const FolderState up = EnsureSafeFolder(parent); up != FolderState::Ok) return up;
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) {
-    if (errno != ENOENT) return FolderState::Failed;
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return FolderState::Failed;
-    if (::lstat(folder.c_str(), &st) != 0) return FolderState::Failed;
+  const std::string& full = folder.native();
+  const std::string& root = rootText_;
+  if (full == root) return FolderState::Ok;
+  size_t pos = root.size();
+  if (full.size() <= pos || full.compare(0, pos, root) != 0) return FolderState::Unsafe;
+  if (root.back() != '/') {
+    if (full[pos] != '/') return FolderState::Unsafe;
+    ++pos;
   }
-  // A link (or anything but a real folder) on the way could lead outside the destination.
-  if (!S_ISDIR(st.st_mode)) return FolderState::Unsafe;
-  safeFolders_.insert(folder.native());
+  // Walk down from the destination one component at a time. A folder already checked is
+  // found by (parent, name), so each step costs its name's length and memory grows with the
+  // bytes of names, never with depth times length.
+  uint32_t node = 0;
+  std::string key;
+  while (pos < full.size()) {
+    size_t end = full.find('/', pos);
+    if (end == std::string::npos) end = full.size();
+    const std::string_view name(full.data() + pos, end - pos);
+    pos = end + 1;
+    if (name.empty()) continue;
+    if (name == "." || name == "..") return FolderState::Unsafe;
+    key.assign(reinterpret_cast<const char*>(&node), sizeof node);
+    key.append(name);
+    if (const auto known = safeFolders_.find(key); known != safeFolders_.end()) {
+      node = known->second;
+      continue;
+    }
+    const std::string path = full.substr(0, end);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return FolderState::Failed;
+      if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return FolderState::Failed;
+      if (::lstat(path.c_str(), &st) != 0) return FolderState::Failed;
+    }
+    // A link (or anything but a real folder) on the way could lead outside the destination.
+    if (!S_ISDIR(st.st_mode)) return FolderState::Unsafe;
+    node = static_cast<uint32_t>(safeFolders_.size() + 1);
+    safeFolders_.emplace(key, node);
+  }
   return FolderState::Ok;
 }
 

@@ -6,7 +6,7 @@
 // entry never leaves a truncated file or destroys the file it was to replace.
 #include <filesystem>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/com_object.h"
@@ -37,7 +37,8 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
 
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
   // Makes sure a folder inside the destination exists as a real folder, creating what is
-  // missing, and that no folder on the way is a link. Each folder is checked once.
+  // missing, and that no folder on the way is a link. folder is in normal form (as the target
+  // is); each folder is checked once.
   enum class FolderState { Ok, Unsafe, Failed };
   FolderState EnsureSafeFolder(const std::filesystem::path& folder);
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
@@ -60,7 +61,9 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   bool skipWrite_ = false;
 
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
-  std::unordered_set<std::string> safeFolders_;
+  std::string rootText_;  // the destination in normal form, without a trailing "/"
+  // Folders checked so far: (parent's number, name) -> the folder's number; the destination is 0.
+  std::unordered_map<std::string, uint32_t> safeFolders_;
 };
 
 // Maps the library's per-entry result to the engine's outcome.
