@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/own_temp_names.h"
 #include "common/safe_path.h"
+#include "common/temp_registry.h"
 #include "common/text_utf.h"
 #include "engine/compression_archive.h"
 #include "engine/file_streams.h"
@@ -46,12 +48,9 @@ uint32_t FileTypeOf(const TJclCompressionItem& item) {
   return mode & S_IFMT;
 }
 
-// A unique temporary name in the target's folder.
+// A unique temporary name in the target's folder, carrying this process's id.
 std::filesystem::path TempNameBeside(const std::filesystem::path& target) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".velmor-%012llx.part", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFULL));
-  return target.parent_path() / ("." + target.filename().string().substr(0, 64) + suffix);
+  return target.parent_path() / ("." + target.filename().string().substr(0, 64) + common::OwnTempTag() + ".part");
 }
 
 // Collects a symbolic link's target text (bounded).
@@ -276,6 +275,8 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
+  // Leftovers of a killed extraction into the same folder go first (never a running one's).
+  if (sweptFolders_.insert(target.parent_path().native()).second) common::RemoveStaleTempFiles(target.parent_path());
   int err = 0;
   temp_ = TempNameBeside(target);
   file_ = OutFileStream::Create(temp_, &err, 0666);
@@ -285,6 +286,7 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     skipWrite_ = true;
     return S_OK;
   }
+  tempRegistration_ = common::TTempRegistration(common::RegisterTempFile(temp_.string()));
   *outStream = ComPtr<ISequentialOutStream>(file_.Get()).Detach();
   return S_OK;
 }
@@ -364,6 +366,7 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     return;
   }
   temp_.clear();
+  tempRegistration_ = common::TTempRegistration();
   item.OperationSuccess = OS::osOK;
 }
 
@@ -373,6 +376,7 @@ void ExtractCallback::DiscardTemp() {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
+  tempRegistration_ = common::TTempRegistration();
 }
 
 void ExtractCallback::FinishFolders() {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "common/temp_registry.h"
 #include "engine/com_object.h"
 #include "engine/compression_item.h"
 
@@ -55,12 +57,14 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   std::filesystem::path target_;
   std::filesystem::path temp_;
   ComPtr<OutFileStream> file_;
+  common::TTempRegistration tempRegistration_;  // temp_, for removal on a signal
   ComPtr<ISequentialOutStream> replacement_;  // a stream the OnExtract handler put in place
   std::string linkData_;                      // body of a symbolic-link entry
   bool isLink_ = false;
   bool skipWrite_ = false;
 
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
+  std::unordered_set<std::string> sweptFolders_;  // folders cleared of stale temporary files
   std::string rootText_;  // the destination in normal form, without a trailing "/"
   // Folders checked so far: (parent's number, name) -> the folder's number; the destination is 0.
   std::unordered_map<std::string, uint32_t> safeFolders_;
