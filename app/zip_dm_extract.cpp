@@ -177,8 +177,7 @@ TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
 void Tzip_dm::ExtractQuietlyTo(const std::filesystem::path& folder, const std::string& password) {
   if (!FArchive) return;
   FArchive->Password = password;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  if (!EnsureWorkFolder(folder)) return;
   ExtractSelected(WithTrailingSlash(folder.string()), true);
   for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
     const OS s = FArchive->Items(i).OperationSuccess;

@@ -76,9 +76,15 @@ void Tzip_main_Form::SetOpenFileBtn(bool Abool) {
 void Tzip_main_Form::FirstShow() {
   EnableBtn(false);
   SetOpenFileBtn(false);
-  // Files extracted earlier for previews and nested archives, and the shell's hand-off list.
+  // The shell's hand-off list and files left loose in the working folder. What other sessions
+  // extract lies in folders of their own: a running one's stay, an ended one's went when the
+  // session started.
   std::error_code ignored;
-  std::filesystem::remove_all(app::NestedArchiveFolder(), ignored);
+  for (std::filesystem::directory_iterator it(app::NestedArchiveFolder(), ignored), end; !ignored && it != end;
+       it.increment(ignored)) {
+    if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+  }
+  ignored.clear();
   if (!arguments_.empty() && !arguments_.front().empty() && std::filesystem::is_regular_file(arguments_.front(), ignored)) {
     LoadArchive(arguments_.front());
   }
