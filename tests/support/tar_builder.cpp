@@ -7,8 +7,13 @@
 namespace velmor::test {
 namespace {
 
+// width - 1 octal digits and a NUL; a value too large for the field keeps its low digits.
 void PutOctal(char* field, size_t width, unsigned long long value) {
-  std::snprintf(field, width, "%0*llo", static_cast<int>(width - 1), value);
+  char digits[32];
+  const int n = std::snprintf(digits, sizeof digits, "%0*llo", static_cast<int>(width - 1), value);
+  const size_t length = static_cast<size_t>(n);
+  std::memcpy(field, digits + (length - (width - 1)), width - 1);
+  field[width - 1] = '\0';
 }
 
 // A pax extended header's record carrying a name too long for the 100-byte field.
