@@ -76,15 +76,17 @@ void Tzip_main_Form::SetOpenFileBtn(bool Abool) {
 void Tzip_main_Form::FirstShow() {
   EnableBtn(false);
   SetOpenFileBtn(false);
-  // The shell's hand-off list and files left loose in the working folder. What other sessions
-  // extract lies in folders of their own: a running one's stay, an ended one's went when the
-  // session started.
+  // The shell's hand-off list and files left loose in the working folders (by earlier
+  // versions). What sessions extract lies in folders of their own: an ended one's go, a
+  // running one's stay.
   std::error_code ignored;
-  for (std::filesystem::directory_iterator it(app::NestedArchiveFolder(), ignored), end; !ignored && it != end;
-       it.increment(ignored)) {
-    if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+  for (const auto& folder : {app::NestedArchiveFolder(), app::NestedArchiveFolder() / "img"}) {
+    for (std::filesystem::directory_iterator it(folder, ignored), end; !ignored && it != end; it.increment(ignored)) {
+      if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+    }
+    ignored.clear();
   }
-  ignored.clear();
+  app::RemoveStaleWorkFolders();
   if (!arguments_.empty() && !arguments_.front().empty() && std::filesystem::is_regular_file(arguments_.front(), ignored)) {
     LoadArchive(arguments_.front());
   }
