@@ -6,8 +6,14 @@
 namespace velmor::app {
 
 // The archive's file name without its folder and its last extension ("pics.zip" -> "pics",
-// "a.tar.gz" -> "a.tar", "README" -> "README"; a name that only starts with a dot keeps it).
+// "a.tar.gz" -> "a.tar", "README" -> "README"; a name that only starts with a dot keeps it),
+// made safe by SafeArchiveFolderName ("...zip" -> "...zip_files", never "..").
 std::string ArchiveFolderName(const std::string& archivePath);
+
+// A folder name proposed from an archive's name, checked like an entry name: one component
+// that stays where it is put. Empty, ".", "..", or a name with "/" or "\\" becomes the
+// archive's full file name followed by "_files".
+std::string SafeArchiveFolderName(const std::string& archivePath, const std::string& proposed);
 
 // The destination field for the tree's selected folder: empty when selectedFolder is not an
 // existing folder (nothing selected, a file, a vanished folder); else, with createArchiveFolder,

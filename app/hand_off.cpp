@@ -1,9 +1,14 @@
 #include "app/hand_off.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/add_list_model.h"
+#include "app/extract_to_rules.h"
 #include "common/text_utf.h"
 
 namespace velmor::app {
@@ -27,6 +32,32 @@ std::string JoinFolder(std::string folder, const std::string& name) {
   return folder + name;
 }
 
+// Reads a whole regular file of at most limit bytes. The last component is never followed as
+// a link, and the open does not wait on a FIFO; the size is checked before and while reading.
+bool ReadBoundedRegularFile(const std::filesystem::path& file, std::size_t limit, std::string* bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= limit;
+  if (ok) {
+    bytes->resize(limit + 1);
+    size_t have = 0;
+    while (have < bytes->size()) {
+      const ssize_t n = ::read(fd, bytes->data() + have, bytes->size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      have += static_cast<size_t>(n);
+    }
+    ok = ok && have <= limit;  // a file that grew past the limit while being read
+    bytes->resize(ok ? have : 0);
+  }
+  ::close(fd);
+  return ok;
+}
+
 void ExtractHere(Tzip_dm& session, const std::string& archive, const std::string& destination) {
   session.OpenArchive(archive, false);
   if (!session.Archive()) return;
@@ -47,11 +78,9 @@ int HandOffCode(const std::string& firstArgument) {
 
 std::filesystem::path HandOffListPath() { return NestedArchiveFolder() / "VelmorTemp.temp"; }
 
-std::vector<std::string> ReadHandOffList(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+std::optional<std::vector<std::string>> ReadHandOffList(const std::filesystem::path& file) {
+  std::string bytes;
+  if (!ReadBoundedRegularFile(file, kMaxHandOffListBytes, &bytes)) return std::nullopt;
   std::string text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::u16string u;
@@ -88,10 +117,16 @@ bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& argumen
   const int code = HandOffCode(arguments[0]);
   if (code <= 1) return false;
   std::error_code ec;
-  if (!std::filesystem::exists(HandOffListPath(), ec)) return false;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(HandOffListPath(), ec))) return false;
 
   session.SetCTM_Bool(true);
-  std::vector<std::string> list = ReadHandOffList(HandOffListPath());
+  std::optional<std::vector<std::string>> read = ReadHandOffList(HandOffListPath());
+  if (!read) {
+    // A link, a FIFO, a device or an oversized file stands where the list should be.
+    session.UI().ShowError(_T("작업 목록 파일을 읽을 수 없습니다.") + "\n" + HandOffListPath().string());
+    return true;
+  }
+  std::vector<std::string> list = std::move(*read);
 
   switch (code) {
     case 2:
@@ -114,7 +149,8 @@ bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& argumen
         const std::string folder = list[1];
         list.erase(list.begin(), list.begin() + 2);
         if (!HasExtension(archive)) continue;
-        ExtractHere(session, archive, JoinFolder(folder, WithoutLastExtension(FileNameOf(archive))));
+        ExtractHere(session, archive,
+                    JoinFolder(folder, SafeArchiveFolderName(archive, WithoutLastExtension(FileNameOf(archive)))));
       }
       break;
     case 4:

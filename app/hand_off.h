@@ -3,6 +3,7 @@
 // reads its paths from the hand-off list file, runs the command without the main window and
 // ends. The list file: AppData/Velmor/VelmorTemp.temp, one path a line (CR LF written, LF
 // alone also read), in the locale's encoding (UTF-8); a byte-order mark selects UTF-16.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,8 +19,13 @@ int HandOffCode(const std::string& firstArgument);
 
 std::filesystem::path HandOffListPath();
 
+// The largest list file that is read; a menu command lists a few thousand paths at most.
+inline constexpr std::size_t kMaxHandOffListBytes = 16u << 20;
+
 // The lines of a list file; empty lines count, a final line break ends the last line.
-std::vector<std::string> ReadHandOffList(const std::filesystem::path& file);
+// nullopt when the file is refused: missing or unreadable, a symbolic link, anything but a
+// regular file (a FIFO or a device is never waited on or read), or larger than the limit.
+std::optional<std::vector<std::string>> ReadHandOffList(const std::filesystem::path& file);
 
 // What the person chose in the extract-to dialog.
 struct TExtractToChoice {

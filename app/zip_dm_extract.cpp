@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/extract_to_rules.h"
 #include "app/unique_name.h"
 #include "app/zip_dm_unit.h"
 #include "engine/compression_error.h"
@@ -185,8 +186,7 @@ TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
 void Tzip_dm::ExtractQuietlyTo(const std::filesystem::path& folder, const std::string& password) {
   if (!FArchive) return;
   FArchive->Password = password;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  if (!EnsureWorkFolder(folder)) return;
   const std::string dest = WithTrailingSlash(folder.string());
   ExtractSelected(dest, true);
   RetryRejectedPassword([this, &dest] {
@@ -237,9 +237,7 @@ std::string Tzip_dm::GetSmartPath(const std::string&) const {
   if (!FArchive || FArchive->VolumeCount() == 0) return {};
   const std::filesystem::path first = FArchive->Volumes(0).FileName;
   const std::string folder = WithTrailingSlash(first.parent_path().string());
-  std::string name = first.filename().string();
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  const std::string name = ArchiveFolderName(first.string());
   if (FArchive->ItemCount() == 0) return folder;
   std::string top = FArchive->Items(0).PackedName;
   if (const size_t slash = top.find('/'); slash != std::string::npos) top.resize(slash);

@@ -1,12 +1,18 @@
 #include "app/zip_dm_unit.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "adapters/decoder_formats.h"
 #include "app/settings/language.h"
 #include "app/settings/language_names.h"
+#include "common/own_temp_names.h"
 #include "common/platform_folders.h"
+#include "common/private_folder.h"
 #include "common/text_utf.h"
 #include "engine/compression_error.h"
 #include "engine/format_registry.h"
@@ -17,9 +23,47 @@ using engine::EJclCompressionError;
 using engine::TJclCompressionArchiveFormat;
 using engine::TJclCompressionArchiveFormats;
 
+namespace {
+
+std::string OwnFolderName() { return std::to_string(::getpid()); }
+
+// The temporary folder's "velmor", unless another user holds that name there (a shared /tmp):
+// then one of this user's own.
+std::filesystem::path OpenTempBase() {
+  const std::filesystem::path shared = common::TempDir() / "velmor";
+  struct stat st {};
+  if (::lstat(shared.c_str(), &st) != 0 || (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())) return shared;
+  return common::TempDir() / ("velmor-user" + std::to_string(::geteuid()));
+}
+
+bool IsInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  const std::filesystem::path rel = file.lexically_normal().lexically_relative(folder.lexically_normal());
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+}  // namespace
+
 std::filesystem::path NestedArchiveFolder() { return common::AppDataDir() / "Velmor"; }
-std::filesystem::path PreviewFolder() { return NestedArchiveFolder() / "img"; }
-std::filesystem::path OpenTempFolder() { return common::TempDir() / "velmor"; }
+std::filesystem::path NestedArchiveWorkFolder() { return NestedArchiveFolder() / OwnFolderName(); }
+std::filesystem::path PreviewFolder() { return NestedArchiveFolder() / "img" / OwnFolderName(); }
+std::filesystem::path OpenTempFolder() { return OpenTempBase() / OwnFolderName(); }
+
+bool EnsureWorkFolder(const std::filesystem::path& folder) {
+  return common::EnsurePrivateFolder(folder.parent_path()) && common::EnsurePrivateFolder(folder);
+}
+
+void RemoveStaleWorkFolders() {
+  for (const auto& base : {NestedArchiveFolder(), NestedArchiveFolder() / "img", OpenTempBase()}) {
+    common::RemoveStaleProcessFolders(base, "");
+  }
+}
+
+void Tzip_dm::RemoveOwnWorkFolders(bool withNested) {
+  std::error_code ignored;
+  std::filesystem::remove_all(OpenTempFolder(), ignored);
+  std::filesystem::remove_all(PreviewFolder(), ignored);
+  if (withNested) std::filesystem::remove_all(NestedArchiveWorkFolder(), ignored);
+}
 
 namespace {
 
@@ -41,7 +85,9 @@ std::string WithoutExtension(const std::string& name) {
 void NormalizePackedName(std::string& name) {
   std::replace(name.begin(), name.end(), '\\', '/');
   if (!name.empty() && name.front() == '/') name.erase(0, 1);
-  while (name.rfind("./", 0) == 0) name.erase(0, 2);
+  size_t lead = 0;
+  while (name.compare(lead, 2, "./") == 0) lead += 2;
+  name.erase(0, lead);
   if (name == ".") name.clear();
 }
 
@@ -73,12 +119,14 @@ Tzip_dm::Tzip_dm(TSessionUI& ui, const SessionOptions& options) : ui_(ui) {
   translatorScope_ = std::make_unique<settings::CurrentTranslatorScope>(*FTranslator);
   settings::ApplyStartupLanguage(*FTranslator, *FConfigIni, options.arguments);
   adapters::RegisterDecoderFormats(FConfigIni->AcePassword());
+  // What a crashed or killed session extracted is removed now.
+  RemoveStaleWorkFolders();
 }
 
 Tzip_dm::~Tzip_dm() {
   FConfigIni->Save();
-  FItems.clear();
-  FArchive.reset();
+  ReleaseArchive();
+  RemoveOwnWorkFolders(true);
 }
 
 std::string Tzip_dm::SetLanguage(const std::string& Value) {
@@ -225,7 +273,9 @@ bool Tzip_dm::CreateArchive(std::unique_ptr<TJclCompressionArchive>& AArchive, c
 }
 
 void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
-  if (FArchive) CloseArchive();
+  ReleaseArchive();
+  // The nested archive's folder stays when the nested archive itself is what opens.
+  RemoveOwnWorkFolders(!IsInside(FileName, NestedArchiveWorkFolder()));
   openPassword_.clear();
   openPasswordDeclined_ = false;
   struct ForgetOpenPassword {
@@ -249,8 +299,8 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
       !archive.GetNestedArchiveName(archive.Items(0)).empty()) {
     std::string inner;
     try {
-      const auto folder = NestedArchiveFolder();
-      std::filesystem::create_directories(folder);
+      const auto folder = NestedArchiveWorkFolder();
+      if (!EnsureWorkFolder(folder)) throw std::runtime_error("no working folder");
       Archive_Sel_Init();
       archive.Items(0).Selected = true;
       archive.OnExtract = nullptr;
@@ -269,14 +319,17 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
   }
 }
 
-void Tzip_dm::CloseArchive() {
+void Tzip_dm::ReleaseArchive() {
   FItems.clear();
   FArchive.reset();
 }
 
-void Tzip_dm::CloseAllArchive() {
-  while (FArchive) CloseArchive();
+void Tzip_dm::CloseArchive() {
+  ReleaseArchive();
+  RemoveOwnWorkFolders(true);
 }
+
+void Tzip_dm::CloseAllArchive() { ReleaseArchive(); }
 
 void Tzip_dm::Archive_Sel_Init() {
   if (!FArchive) return;

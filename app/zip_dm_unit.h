@@ -49,10 +49,13 @@ class Tzip_dm {
   // Opens an archive as the session's archive, replacing any open one. Afterwards Archive() is
   // null when it could not be opened, and LastOpenFailure() says why. A password the library
   // rejects is asked for again (AskPasswordAgain); nothing else is shown. AReCall suppresses
-  // the nested step.
+  // the nested step. Opening also removes the files extracted for the previous archive
+  // (entries opened or previewed, and a nested archive unless FileName is that nested archive).
   void OpenArchive(const std::string& FileName, bool AReCall);
   TOpenFailure LastOpenFailure() const { return FLastOpenFailure; }
+  // Closes the archive and removes every file extracted for it (see the working folders).
   void CloseArchive();
+  // Lets go of the archive only, keeping its extracted files (a write reopens it next).
   void CloseAllArchive();
   // Unselects every entry, clears every outcome and every on-disk file name.
   void Archive_Sel_Init();
@@ -155,6 +158,10 @@ class Tzip_dm {
 
  private:
   void SortItems();
+  void ReleaseArchive();
+  // Removes this process's working folders: the opened and previewed entries always, the
+  // nested archive's folder when withNested is set.
+  static void RemoveOwnWorkFolders(bool withNested);
   void ExtractQuietlyTo(const std::filesystem::path& folder, const std::string& password);
   // Creates FArchive for a file; while the library rejects the password it asked for, asks
   // again and repeats the open. Sets FLastOpenFailure.
@@ -196,9 +203,21 @@ class Tzip_dm {
   TOpenFailure FLastOpenFailure = TOpenFailure::None;
 };
 
-// The session's working folders.
-std::filesystem::path NestedArchiveFolder();  // AppData/Velmor
-std::filesystem::path PreviewFolder();        // AppData/Velmor/img
-std::filesystem::path OpenTempFolder();       // TMPDIR/velmor
+// The session's working folders. The hand-off list lies in NestedArchiveFolder itself; what
+// a process extracts goes into folders of its own, named with its process id, so that a
+// second window never removes the first one's files, and the folders of a process that has
+// ended (a crash) are removed by the next session (see RemoveStaleWorkFolders). They are made
+// 0700, since they hold archive contents (decrypted ones too).
+std::filesystem::path NestedArchiveFolder();      // AppData/Velmor
+std::filesystem::path NestedArchiveWorkFolder();  // AppData/Velmor/<pid>: the inner tar of a .tar.gz
+std::filesystem::path PreviewFolder();            // AppData/Velmor/img/<pid>
+std::filesystem::path OpenTempFolder();           // TMPDIR/velmor/<pid>: entries opened from the list
+
+// Makes a working folder and the one it lies in, both private to this user; false when that
+// fails (a folder of another user stands there).
+bool EnsureWorkFolder(const std::filesystem::path& folder);
+
+// Removes the working folders of processes that have ended.
+void RemoveStaleWorkFolders();
 
 }  // namespace velmor::app

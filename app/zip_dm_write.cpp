@@ -14,7 +14,10 @@
 #include "app/unique_name.h"
 #include "app/work_thread.h"
 #include "app/zip_dm_unit.h"
+#include "common/own_temp_names.h"
 #include "common/platform_folders.h"
+#include "common/private_folder.h"
+#include "common/temp_registry.h"
 #include "common/text_utf.h"
 #include "engine/compression_error.h"
 
@@ -45,7 +48,9 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
   std::error_code ec;
-  const std::string temp = to + ".velmor-move.tmp";
+  const std::filesystem::path toPath(to);
+  const std::string temp =
+      (toPath.parent_path() / ("." + toPath.filename().string().substr(0, 128) + common::OwnTempTag() + ".tmp")).string();
   std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec || ::rename(temp.c_str(), to.c_str()) != 0) {
     ::unlink(temp.c_str());
@@ -137,6 +142,8 @@ void Tzip_dm::NewCreateArchive(const std::string& FileName, const std::vector<st
     return;
   }
   ::close(fd);
+  // A signal before the archive replaces the probe removes the probe (and never the archive).
+  const common::TTempRegistration probe(common::RegisterTempFile(target));
 
   std::string name = target;
   if (VolumeSize > 0) {
@@ -174,24 +181,32 @@ void Tzip_dm::NewCreateArchive(const std::string& FileName, const std::vector<st
     }
     if (AddFiles.size() > 1 || wrap) {
       std::unique_ptr<TJclCompressionArchive> compressor = std::move(FArchive);
+      // The tape holds the sources' contents: it lives in a folder of our own (0700), is
+      // readable by this user only, and goes with the folder however the write ends.
+      common::TPrivateTempFolder tapeFolder(common::TempDir());
+      if (tapeFolder.Path().empty()) {
+        ReportWriteFailure(common::TempDir().string() + ": " + std::strerror(errno));
+        ::unlink(target.c_str());
+        return;
+      }
       std::filesystem::path tarName = std::filesystem::path(FileName).filename();
       tarName.replace_extension(".tar");
-      const std::string tape = (common::TempDir() / tarName).string();
-      std::filesystem::remove(tape, ec);
+      const std::string tape = (tapeFolder.Path() / tarName).string();
       const auto* tarFormat = engine::TJclCompressionArchiveFormats::Instance().FindByName("tar");
       auto tapeWriter = std::make_unique<TJclCompressArchive>(*tarFormat, tape, 0, false);
       tapeWriter->DuplicateCheck = engine::TJclDuplicateCheck::dcAll;
+      tapeWriter->NewFileMode = 0600;
       FArchive = std::move(tapeWriter);
       AddArchive("", AddFiles);
       const bool tapeWritten = FOperationResult == 0 && std::filesystem::exists(tape, ec) && FArchive;
       CloseAllArchive();
       if (tapeWritten) {
+        tapeFolder.RegisterFile(tape);
         FArchive = std::move(compressor);
         AddArchive("", {tape});
       } else {
         ::unlink(target.c_str());
       }
-      std::filesystem::remove(tape, ec);
       return;
     }
   }

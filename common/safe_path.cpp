@@ -36,11 +36,19 @@ PathVerdict SplitEntryPath(std::string_view stored, std::string* relative) {
   }
   if (!stored.empty() && IsSeparator(stored.front())) return PathVerdict::Absolute;
   if (HasDrivePrefix(stored)) return PathVerdict::Absolute;
+  size_t components = 0;
   for (std::string_view part : SplitComponents(stored)) {
     if (part == ".") continue;
-    if (part == "..") return PathVerdict::ClimbsOut;
+    if (part == "..") {
+      relative->clear();
+      return PathVerdict::ClimbsOut;
+    }
     if (!relative->empty()) *relative += '/';
     relative->append(part);
+    if (++components > kMaxEntryPathComponents || relative->size() > kMaxEntryPathBytes) {
+      relative->clear();
+      return PathVerdict::TooDeep;
+    }
   }
   return relative->empty() ? PathVerdict::Empty : PathVerdict::Ok;
 }
@@ -103,6 +111,7 @@ const char* PathVerdictText(PathVerdict v) {
     case PathVerdict::ClimbsOut: return "path climbs out of the destination";
     case PathVerdict::ControlChar: return "control character in the name";
     case PathVerdict::ThroughSymlink: return "path passes through a symbolic link";
+    case PathVerdict::TooDeep: return "path nested too deeply";
   }
   return "?";
 }

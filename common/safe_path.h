@@ -3,6 +3,7 @@
 // An archive's stored path is outside input: it may be absolute, climb with "..", use
 // backslashes, hide a NUL, or lead through a symbolic link. Nothing may be written
 // outside the destination folder.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,10 +18,19 @@ enum class PathVerdict {
   ClimbsOut,      // a ".." component
   ControlChar,    // NUL or another control character in the name
   ThroughSymlink, // an existing folder on the way is a symbolic link (or not a folder)
+  TooDeep,        // more components or bytes than any real folder tree holds (see below)
 };
 
+// The deepest entry path that extraction accepts, in components and in bytes of the cleaned
+// relative path. The byte limit is the kernel's PATH_MAX: no longer path can be opened in one
+// call. Deeper paths are refused as unsafe, so that a small archive cannot make the work or
+// the memory spent on one entry grow with an absurd depth.
+inline constexpr std::size_t kMaxEntryPathComponents = 1024;
+inline constexpr std::size_t kMaxEntryPathBytes = 4096;
+
 // Splits a stored entry path into safe components: "/" and "\" both separate, "." and empty
-// components are dropped. Absolute paths, ".." and control characters are refused.
+// components are dropped. Absolute paths, "..", control characters and paths deeper than the
+// limits above are refused. Linear in the length of stored.
 PathVerdict SplitEntryPath(std::string_view stored, std::string* relative);
 
 // Joins a stored entry path to the destination root, refusing anything that would land

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/own_temp_names.h"
 #include "engine/file_streams.h"
 
 namespace velmor::engine {
@@ -20,12 +20,10 @@ HRESULT FromErrno(int e) {
   return static_cast<HRESULT>(0x80070000u | (static_cast<uint32_t>(e) & 0xFFFF));
 }
 
+// The temporary name of a part: hidden, beside it, carrying this process's id.
 std::string TempNameFor(const std::string& final) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char suffix[40];
-  std::snprintf(suffix, sizeof suffix, ".velmor-%010llx.tmp", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFULL));
   const std::filesystem::path p(final);
-  return (p.parent_path() / ("." + p.filename().string() + suffix)).string();
+  return (p.parent_path() / ("." + p.filename().string().substr(0, 128) + common::OwnTempTag() + ".tmp")).string();
 }
 
 void SyncFolder(const std::string& file) {
@@ -53,12 +51,15 @@ bool ArchiveOutStream::EnsurePart(size_t index) {
   while (fds_.size() <= index) {
     const std::string final =
         volumeSize_ > 0 ? ExpandVolumePattern(target_, static_cast<unsigned>(fds_.size() + 1)) : target_;
+    // Leftovers of a killed write into the same folder go first (never a running one's).
+    if (fds_.empty()) common::RemoveStaleTempFiles(std::filesystem::path(final).parent_path());
     const std::string temp = TempNameFor(final);
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
     if (fd < 0) {
       error_ = errno;
       return false;
     }
+    registrations_.emplace_back(common::RegisterTempFile(temp));
     fds_.push_back(fd);
     temps_.push_back(temp);
     finals_.push_back(final);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_registry.h"
 #include "engine/com_object.h"
 
 namespace velmor::engine {
@@ -48,6 +49,8 @@ class ArchiveOutStream final : public ComObject<ArchiveOutStream, IOutStream> {
   std::vector<int> fds_;
   std::vector<std::string> temps_;
   std::vector<std::string> finals_;
+  // The parts' temporary files, removed on a signal while they exist under their names.
+  std::vector<common::TTempRegistration> registrations_;
   uint64_t pos_ = 0;
   uint64_t length_ = 0;
   int error_ = 0;

@@ -195,7 +195,7 @@ void TJclCompressArchive::Compress() {
   if (!format_.CreateOutArchive) throw EJclCompressionError(format_.Name + " archives cannot be written");
   ComPtr<IOutArchive> writer = format_.CreateOutArchive();
   if (!writer) throw EJclCompressionError("Sevenzip: Failed to get out archive interface for " + format_.Name);
-  auto out = MakeCom<ArchiveOutStream>(volumeName_, volumeMask_ ? volumeMaxSize_ : 0, 0666);
+  auto out = MakeCom<ArchiveOutStream>(volumeName_, volumeMask_ ? volumeMaxSize_ : 0, NewFileMode);
   WriteItems(*writer, *out);
   std::string error;
   if (!out->Install(&error)) {

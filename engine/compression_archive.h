@@ -155,6 +155,8 @@ class TJclCompressArchive : public TJclCompressionArchive {
                     bool addFilesInDir);
   TJclDuplicateCheck DuplicateCheck = TJclDuplicateCheck::dcAll;
   TJclCompressionSettings Settings;
+  // Permission bits a new archive is created with (less the umask); 0600 for a private copy.
+  unsigned NewFileMode = 0666;
 
   // Writes the archive: every item added, and for an update every item kept. The new archive
   // is written beside the target under a temporary name, flushed, and renamed into place only

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/own_temp_names.h"
 #include "common/safe_path.h"
+#include "common/temp_registry.h"
 #include "common/text_utf.h"
 #include "engine/compression_archive.h"
 #include "engine/file_streams.h"
@@ -46,12 +48,9 @@ uint32_t FileTypeOf(const TJclCompressionItem& item) {
   return mode & S_IFMT;
 }
 
-// A unique temporary name in the target's folder.
+// A unique temporary name in the target's folder, carrying this process's id.
 std::filesystem::path TempNameBeside(const std::filesystem::path& target) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".velmor-%012llx.part", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFULL));
-  return target.parent_path() / ("." + target.filename().string().substr(0, 64) + suffix);
+  return target.parent_path() / ("." + target.filename().string().substr(0, 64) + common::OwnTempTag() + ".part");
 }
 
 // Collects a symbolic link's target text (bounded).
@@ -87,22 +86,51 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::filesyste
                                  bool testOnly)
     : archive_(archive), destDir_(std::move(destDir)), keepPaths_(keepPaths), testOnly_(testOnly) {
   if (destDir_.has_parent_path() && destDir_.filename().empty()) destDir_ = destDir_.parent_path();
+  std::filesystem::path root = destDir_.lexically_normal();
+  if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();
+  rootText_ = root.empty() ? std::string(".") : root.native();
 }
 
 ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesystem::path& folder) {
-  if (folder == destDir_ || safeFolders_.count(folder.native())) return FolderState::Ok;
-  const std::filesystem::path parent = folder.parent_path();
-  if (parent == folder || parent.native().size() < destDir_.native().size()) return FolderState::Unsafe;
-  if (const FolderState up = EnsureSafeFolder(parent); up != FolderState::Ok) return up;
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) {
-    if (errno != ENOENT) return FolderState::Failed;
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return FolderState::Failed;
-    if (::lstat(folder.c_str(), &st) != 0) return FolderState::Failed;
+  const std::string& full = folder.native();
+  const std::string& root = rootText_;
+  if (full == root) return FolderState::Ok;
+  size_t pos = root.size();
+  if (full.size() <= pos || full.compare(0, pos, root) != 0) return FolderState::Unsafe;
+  if (root.back() != '/') {
+    if (full[pos] != '/') return FolderState::Unsafe;
+    ++pos;
   }
-  // A link (or anything but a real folder) on the way could lead outside the destination.
-  if (!S_ISDIR(st.st_mode)) return FolderState::Unsafe;
-  safeFolders_.insert(folder.native());
+  // Walk down from the destination one component at a time. A folder already checked is
+  // found by (parent, name), so each step costs its name's length and memory grows with the
+  // bytes of names, never with depth times length.
+  uint32_t node = 0;
+  std::string key;
+  while (pos < full.size()) {
+    size_t end = full.find('/', pos);
+    if (end == std::string::npos) end = full.size();
+    const std::string_view name(full.data() + pos, end - pos);
+    pos = end + 1;
+    if (name.empty()) continue;
+    if (name == "." || name == "..") return FolderState::Unsafe;
+    key.assign(reinterpret_cast<const char*>(&node), sizeof node);
+    key.append(name);
+    if (const auto known = safeFolders_.find(key); known != safeFolders_.end()) {
+      node = known->second;
+      continue;
+    }
+    const std::string path = full.substr(0, end);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return FolderState::Failed;
+      if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return FolderState::Failed;
+      if (::lstat(path.c_str(), &st) != 0) return FolderState::Failed;
+    }
+    // A link (or anything but a real folder) on the way could lead outside the destination.
+    if (!S_ISDIR(st.st_mode)) return FolderState::Unsafe;
+    node = static_cast<uint32_t>(safeFolders_.size() + 1);
+    safeFolders_.emplace(key, node);
+  }
   return FolderState::Ok;
 }
 
@@ -271,6 +299,8 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
+  // Leftovers of a killed extraction into the same folder go first (never a running one's).
+  if (sweptFolders_.insert(target.parent_path().native()).second) common::RemoveStaleTempFiles(target.parent_path());
   int err = 0;
   temp_ = TempNameBeside(target);
   file_ = OutFileStream::Create(temp_, &err, 0666);
@@ -280,6 +310,7 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     skipWrite_ = true;
     return S_OK;
   }
+  tempRegistration_ = common::TTempRegistration(common::RegisterTempFile(temp_.string()));
   *outStream = ComPtr<ISequentialOutStream>(file_.Get()).Detach();
   return S_OK;
 }
@@ -371,6 +402,7 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     return;
   }
   temp_.clear();
+  tempRegistration_ = common::TTempRegistration();
   item.OperationSuccess = OS::osOK;
 }
 
@@ -380,6 +412,7 @@ void ExtractCallback::DiscardTemp() {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
+  tempRegistration_ = common::TTempRegistration();
 }
 
 void ExtractCallback::FinishFolders() {

@@ -6,9 +6,11 @@
 // entry never leaves a truncated file or destroys the file it was to replace.
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "common/temp_registry.h"
 #include "engine/com_object.h"
 #include "engine/compression_item.h"
 
@@ -45,7 +47,8 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // The outcome of an entry from the library's result.
   TJclCompressionOperationSuccess OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const;
   // Makes sure a folder inside the destination exists as a real folder, creating what is
-  // missing, and that no folder on the way is a link. Each folder is checked once.
+  // missing, and that no folder on the way is a link. folder is in normal form (as the target
+  // is); each folder is checked once.
   enum class FolderState { Ok, Unsafe, Failed };
   FolderState EnsureSafeFolder(const std::filesystem::path& folder);
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
@@ -62,6 +65,7 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   std::filesystem::path target_;
   std::filesystem::path temp_;
   ComPtr<OutFileStream> file_;
+  common::TTempRegistration tempRegistration_;  // temp_, for removal on a signal
   ComPtr<ISequentialOutStream> replacement_;  // a stream the OnExtract handler put in place
   std::string linkData_;                      // body of a symbolic-link entry
   bool isLink_ = false;
@@ -69,7 +73,10 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   bool passwordGiven_ = false;  // the library asked for the password and was given one
 
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
-  std::unordered_set<std::string> safeFolders_;
+  std::unordered_set<std::string> sweptFolders_;  // folders cleared of stale temporary files
+  std::string rootText_;  // the destination in normal form, without a trailing "/"
+  // Folders checked so far: (parent's number, name) -> the folder's number; the destination is 0.
+  std::unordered_map<std::string, uint32_t> safeFolders_;
 };
 
 // Maps the library's per-entry result to the engine's outcome.

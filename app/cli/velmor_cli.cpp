@@ -8,6 +8,7 @@
 #include "app/cli/terminal_ui.h"
 #include "app/zip_dm_unit.h"
 #include "common/program_version.h"
+#include "common/temp_registry.h"
 #include "engine/legacy_names.h"
 
 namespace {
@@ -38,6 +39,8 @@ void Usage(std::ostream& out) {
 
 int main(int argc, char** argv) {
   using namespace velmor;
+  // Ctrl+C, a kill or a closed terminal removes the temporary files of the write in progress.
+  common::RemoveTempsOnSignals();
   std::vector<std::string> positional;
   std::string codePage;
   bool passwordStdin = false;

@@ -18,6 +18,7 @@
 #include "app/forms/zip_main_Unit.h"
 #include "app/zip_dm_unit.h"
 #include "common/platform_folders.h"
+#include "common/temp_registry.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString::fromLatin1(forms::kApplicationTitle));
   QApplication::setOrganizationName(QStringLiteral("Kestrune"));
   forms::UseDesktopIdentity();
+  // Ctrl+C, a kill or the end of the session removes the temporary files of a write in progress.
+  common::RemoveTempsOnSignals();
   forms::UseClassicCharacterLocale();
   forms::ApplyKoreanFontFallback();
 

@@ -70,9 +70,17 @@ void Tzip_main_Form::SetOpenFileBtn(bool Abool) {
 void Tzip_main_Form::FirstShow() {
   EnableBtn(false);
   SetOpenFileBtn(false);
-  // Files extracted earlier for previews and nested archives, and the shell's hand-off list.
+  // The shell's hand-off list and files left loose in the working folders (by earlier
+  // versions). What sessions extract lies in folders of their own: an ended one's go, a
+  // running one's stay.
   std::error_code ignored;
-  std::filesystem::remove_all(app::NestedArchiveFolder(), ignored);
+  for (const auto& folder : {app::NestedArchiveFolder(), app::NestedArchiveFolder() / "img"}) {
+    for (std::filesystem::directory_iterator it(folder, ignored), end; !ignored && it != end; it.increment(ignored)) {
+      if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+    }
+    ignored.clear();
+  }
+  app::RemoveStaleWorkFolders();
   if (!arguments_.empty() && !arguments_.front().empty() && std::filesystem::is_regular_file(arguments_.front(), ignored)) {
     LoadArchive(arguments_.front());
   }

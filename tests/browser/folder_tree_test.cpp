@@ -1,4 +1,6 @@
 #include "app/browser/folder_tree.h"
+#include "app/browser/folder_list.h"
+#include "app/browser/tree_navigation.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,22 @@ TEST(FolderTree, FoldersComeFromFilePathsWithoutDirectoryEntries) {
   EXPECT_EQ(tree.Node(img).Parent, docs);
   EXPECT_EQ(tree.Node(docs).Parent, kRootNode);
   EXPECT_EQ(tree.Node(kRootNode).Parent, kNoNode);
+}
+
+TEST(FolderTree, DeepNestingBuildsAndNavigatesWithoutRecursion) {
+  // One file 60,000 folders deep: the tree has a node per level, and the deepest folder's
+  // path and the list of its parent come out whole (the walks are loops, not recursion).
+  std::string folder;
+  for (int i = 0; i < 60000; ++i) folder += "a/";
+  const EntryFixture fx({File(folder + "f.txt", 1)});
+  const TFolderTree tree = BuildFolderTree("deep.zip", fx.Entries());
+  ASSERT_EQ(tree.NodeCount(), 60001u);
+  const auto deepest = static_cast<int32_t>(tree.NodeCount() - 1);
+  EXPECT_EQ(tree.NodePath(deepest), folder);
+  EXPECT_EQ(RememberNodePath(tree, deepest).size(), 60001u);
+  EXPECT_EQ(ReselectNode(tree, RememberNodePath(tree, deepest)), deepest);
+  const TFolderList list = FillFolderList(fx.Entries(), tree, deepest);
+  ASSERT_EQ(list.RowCount(), 2u);  // ".." and the file
 }
 
 TEST(FolderTree, ShapesAndCounts) {

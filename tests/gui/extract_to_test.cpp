@@ -30,6 +30,9 @@ TEST(ExtractToDestination, TheChosenFolderOrANewFolderNamedAfterTheArchive) {
       {"/", true, "/x/backup.tar.gz", "/backup.tar"},  // only the last extension goes
       {dl.string(), true, "/x/README", dl.string() + "/README"},
       {dl.string(), true, "/x/.hidden", dl.string() + "/.hidden"},
+      {dl.string(), true, "/x/...zip", dl.string() + "/...zip_files"},  // never ".."
+      {dl.string(), true, "/x/..zip", dl.string() + "/..zip_files"},    // nor "."
+      {dl.string(), true, "/x/..", dl.string() + "/.._files"},
       {(dl / "missing").string(), true, archive, ""},  // no such folder
       {(dl / "file.txt").string(), false, archive, ""},  // a file is no folder
       {"", true, archive, ""},                           // nothing selected

@@ -12,6 +12,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
 #include "app/browser/cell_text.h"
 #include "app/forms/folder_list_model.h"
 #include "common/platform_folders.h"
@@ -36,13 +38,19 @@ std::vector<std::string> ChildTexts(const QTreeWidgetItem* item) {
 
 TEST_F(MainWindowTest, OpensTheArchiveNamedOnTheCommandLineWhenFirstShown) {
   const auto archive = MakeSampleArchive();
-  // Left over from an earlier run: the first show removes it.
-  const auto leftOver = common::AppDataDir() / "Velmor" / "img" / "old.png";
-  WriteFile(leftOver, "old");
+  // Left over from earlier runs: the first show removes loose files and the folders of
+  // processes that have ended; a running process's folder stays.
+  const auto work = common::AppDataDir() / "Velmor";
+  const auto loose = work / "img" / "old.png";
+  const auto ended = work / "img" / std::to_string(EndedProcessId()) / "old.png";
+  const auto running = work / "img" / std::to_string(::getppid()) / "busy.png";
+  for (const auto& file : {loose, ended, running}) WriteFile(file, "old");
 
   ShowWindow({archive.string()});
 
-  EXPECT_FALSE(std::filesystem::exists(leftOver.parent_path().parent_path()));
+  EXPECT_FALSE(std::filesystem::exists(loose));
+  EXPECT_FALSE(std::filesystem::exists(ended.parent_path()));
+  EXPECT_TRUE(std::filesystem::exists(running));
   ASSERT_TRUE(window->IsArchiveShown());
   EXPECT_TRUE(window->CanEditArchive());  // 7z archives can be updated
   EXPECT_EQ(window->ListViewStyle(), forms::lvsDetails);

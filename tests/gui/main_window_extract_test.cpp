@@ -184,7 +184,7 @@ TEST_F(MainWindowExtract, EnterOnAFileRowExtractsItToTheTemporaryFolder) {
   EXPECT_EQ(ItemMenuEnabled(), std::make_pair(true, true));
   QTest::keyClick(Find<QTreeView>("zip_ListView"), Qt::Key_Return);
   // The desktop's program is asked to open it (the offscreen platform has none to start).
-  EXPECT_EQ(ReadFile(common::TempDir() / "velmor/a.txt"), "alpha text");
+  EXPECT_EQ(ReadFile(app::OpenTempFolder() / "a.txt"), "alpha text");
 }
 
 // Types a password into the password dialog and records whether it said the last one was wrong.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/archive_fixtures.h"
+#include "support/tar_builder.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
 
@@ -128,4 +129,32 @@ TEST(CliTest, ReportsDamagedEntries) {
   WriteFile(zip, bytes);
   EXPECT_EQ(RunCommand(Cli() + " t " + ShellQuote(zip.string()), &out), 1) << out;
   EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
+}
+
+TEST(CliExtract, DeeplyNestedEntriesAreRefusedInBoundedMemory) {
+  // One entry tens of thousands of folders deep, in a ZIP and in a tape archive (pax name).
+  const auto arc = MakeTempDir("arc");
+  std::string zipDeep, tarDeep;
+  for (int i = 0; i < 30000; ++i) zipDeep += "a/";
+  for (int i = 0; i < 60000; ++i) tarDeep += "a/";
+  WriteFile(arc / "deep.zip", BuildZip({{zipDeep + "f.txt", "x"}, {"ok.txt", "fine"}}));
+  WriteFile(arc / "deep.tar", BuildTar({{tarDeep + "f.txt", "x"}, {"ok.txt", "fine"}}));
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;  // the sanitizer's shadow memory does not fit an address-space limit
+#else
+  const std::string limit = "prlimit --as=1073741824 ";
+#endif
+  for (const char* name : {"deep.zip", "deep.tar"}) {
+    SCOPED_TRACE(name);
+    const auto dest = MakeTempDir("dest");
+    std::string out;
+    EXPECT_EQ(RunCommand(limit + Cli() + " x " + ShellQuote((arc / name).string()) + " " + ShellQuote(dest.string()) +
+                             " </dev/null",
+                         &out),
+              1)
+        << out.substr(0, 2000);
+    EXPECT_NE(out.find("FAILED (unsafe path refused)"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(ReadFile(dest / "ok.txt"), "fine");
+    EXPECT_FALSE(std::filesystem::exists(dest / "a"));
+  }
 }

@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 #include "app/hand_off.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"
@@ -69,7 +71,39 @@ TEST(HandOffList, ReadsLinesAsTheyWereWritten) {
   EXPECT_EQ(app::ReadHandOffList(dir / "lf"), (std::vector<std::string>{"one", "", "three"}));
   WriteFile(dir / "utf16", std::string("\xFF\xFE/\0\x5C\xD5\n\0", 8));  // "/한\n"
   EXPECT_EQ(app::ReadHandOffList(dir / "utf16"), (std::vector<std::string>{"/한"}));
-  EXPECT_TRUE(app::ReadHandOffList(dir / "missing").empty());
+  EXPECT_FALSE(app::ReadHandOffList(dir / "missing"));
+}
+
+TEST(HandOffList, RefusesAnythingButABoundedRegularFile) {
+  const auto dir = MakeTempDir("list");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero-link");
+  WriteFile(dir / "real", "/a.zip\n");
+  std::filesystem::create_symlink(dir / "real", dir / "file-link");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "fifo", dir / "fifo-link");
+  std::filesystem::create_directory(dir / "folder");
+  // One byte over the limit; a sparse file, so nothing large is written.
+  WriteFile(dir / "big", "");
+  std::filesystem::resize_file(dir / "big", app::kMaxHandOffListBytes + 1);
+  WriteFile(dir / "at-limit", "");
+  std::filesystem::resize_file(dir / "at-limit", app::kMaxHandOffListBytes);
+  for (const char* name : {"zero-link", "file-link", "fifo", "fifo-link", "folder", "big"}) {
+    EXPECT_FALSE(app::ReadHandOffList(dir / name)) << name;
+  }
+  EXPECT_TRUE(app::ReadHandOffList(dir / "at-limit"));
+}
+
+TEST_F(HandOff, ARefusedListIsReportedAndNothingRuns) {
+  const auto zip = Zip("a.zip", {{"x.txt", "x"}});
+  const auto out = dir / "out/";
+  WriteFile(dir / "list", zip.string() + "\r\n" + out.string() + "\r\n");
+  std::filesystem::remove(app::HandOffListPath());
+  std::filesystem::create_symlink(dir / "list", app::HandOffListPath());
+  EXPECT_TRUE(Run("CTM_3"));
+  EXPECT_EQ(ui.errors.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(session.Archive(), nullptr);
+  std::filesystem::remove(app::HandOffListPath());
 }
 
 TEST_F(HandOff, NormalModeUnlessACodeAboveOneWithAListFile) {
@@ -119,6 +153,29 @@ TEST_F(HandOff, EachArchiveToItsOwnFolder) {
   EXPECT_EQ(ReadFile(dir / "a/1.txt"), "1");
   EXPECT_EQ(ReadFile(dir / "b/2.txt"), "2");
   EXPECT_FALSE(std::filesystem::exists(dir / "noext/3.txt"));
+}
+
+TEST_F(HandOff, AFolderNamedAfterTheArchiveNeverStepsOutside) {
+  // "...zip" less its extension is "..": the folder is named after the whole file instead.
+  const auto inner = dir / "downloads";
+  std::filesystem::create_directories(inner);
+  WriteFile(inner / "...zip", BuildZip({{"1.txt", "1"}, {"2.txt", "2"}}));
+  WriteFile(inner / "..zip", BuildZip({{"3.txt", "3"}, {"4.txt", "4"}}));
+  for (const char* code : {"CTM_6", "CTM_8"}) {
+    SCOPED_TRACE(code);
+    std::filesystem::remove_all(inner / "...zip_files");
+    std::filesystem::remove_all(inner / "..zip_files");
+    WriteList({(inner / "...zip").string(), inner.string() + "/"});
+    EXPECT_TRUE(Run(code));
+    WriteList({(inner / "..zip").string(), inner.string() + "/"});
+    EXPECT_TRUE(Run(code));
+    EXPECT_EQ(ReadFile(inner / "...zip_files/1.txt"), "1");
+    EXPECT_EQ(ReadFile(inner / "..zip_files/4.txt"), "4");
+    for (const char* stray : {"1.txt", "3.txt"}) {
+      EXPECT_FALSE(std::filesystem::exists(dir / stray));
+      EXPECT_FALSE(std::filesystem::exists(inner / stray));
+    }
+  }
 }
 
 TEST_F(HandOff, SmartExtract) {

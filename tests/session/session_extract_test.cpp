@@ -277,6 +277,30 @@ TEST_F(SessionExtract, HostileArchivesWriteNothingOutsideTheDestination) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
+TEST_F(SessionExtract, NestingDeeperThanTheLimitIsRefused) {
+  const auto arcDir = MakeTempDir("nest");
+  struct Case {
+    size_t depth;  // components of the file's path, its name included
+    bool extracted;
+  } cases[] = {{1024, true}, {1025, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::string path;
+    for (size_t i = 1; i < c.depth; ++i) path += "d/";
+    path += "f.txt";
+    const auto arc = arcDir / ("nest" + std::to_string(c.depth) + ".tar");
+    WriteFile(arc, BuildTar({{path, "deep"}, {"ok.txt", "fine"}}));
+    Open(arc);
+    ui.reports.clear();
+    const auto dest = MakeTempDir("dest");
+    session.ExtractArchive(dest.string(), app::teqt_over, true, true, true, false);
+    ASSERT_EQ(ui.reports.size(), 1u);
+    EXPECT_EQ(ui.reports[0].failed, c.extracted ? 0 : 1);
+    EXPECT_EQ(std::filesystem::exists(dest / path), c.extracted);
+    EXPECT_EQ(ReadFile(dest / "ok.txt"), "fine");
+  }
+}
+
 TEST_F(SessionExtract, LinksInsideTheDestinationAreCreated) {
   const auto arc = MakeTempDir("arc") / "links.tar";
   WriteFile(arc, BuildTar({{"dir/", "", '5'}, {"dir/file.txt", "data"}, {"dir/link", "", '2', "file.txt"}}));

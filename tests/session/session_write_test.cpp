@@ -6,6 +6,7 @@
 
 #include "app/hand_off.h"
 #include "app/zip_dm_unit.h"
+#include "common/platform_folders.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"
 #include "support/test_support.h"
@@ -88,6 +89,77 @@ TEST_F(SessionWrite, SingleStreamFormatsWrapSeveralFilesInATapeArchive) {
   session.NewCreateArchive((dir / "one.tbz").string(), {"t.tar|" + (dir / "t.tar").string() + "|0|0"}, 5, "", 0);
   ASSERT_EQ(RunCommand("tar tjf " + ShellQuote((dir / "one.tbz").string()), &out), 0) << out;
   EXPECT_EQ(out, "a.txt\n");
+}
+
+namespace {
+
+// Looks, when the session names the tape it compresses, at every tape archive below the
+// temporary folder: where it lies and who may read it.
+class TapeWatchUI : public ScriptedUI {
+ public:
+  struct Seen {
+    std::filesystem::path path;
+    unsigned fileMode;
+    unsigned folderMode;
+  };
+  std::vector<Seen> tapes;
+
+  std::unique_ptr<app::TProgressUI> CreateProgress() override { return std::make_unique<Progress>(*this); }
+
+ private:
+  class Progress : public app::TProgressUI {
+   public:
+    explicit Progress(TapeWatchUI& ui) : ui_(ui) {}
+    void SetCaption(const std::string&) override {}
+    void Show() override {}
+    void SetArchive(engine::TJclCompressionArchive*) override {}
+    void OnProgress(int64_t, int64_t) override {}
+    bool Cancelled() const override { return false; }
+    void ShowFinished() override {}
+    void ShowName(const std::string& name) override {
+      if (name.size() < 4 || name.substr(name.size() - 4) != ".tar") return;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(common::TempDir())) {
+        if (e.path().extension() != ".tar") continue;
+        struct stat file {}, folder {};
+        ::stat(e.path().c_str(), &file);
+        ::stat(e.path().parent_path().c_str(), &folder);
+        ui_.tapes.push_back({e.path(), file.st_mode & 0777u, folder.st_mode & 0777u});
+      }
+    }
+
+   private:
+    TapeWatchUI& ui_;
+  };
+};
+
+}  // namespace
+
+TEST_F(SessionWrite, TheTapeOfAWrapIsPrivateAndGoesAfterwards) {
+  ::chmod(In("a.txt").c_str(), 0600);
+  ::chmod(In("b.txt").c_str(), 0600);
+  TapeWatchUI watch;
+  {
+    app::Tzip_dm writer(watch);
+    writer.NewCreateArchive((dir / "private.tgz").string(),
+                            {"a.txt|" + In("a.txt") + "|0|0", "b.txt|" + In("b.txt") + "|0|0"}, 5, "", 0);
+    ASSERT_EQ(watch.tapes.size(), 1u) << "the tape exists while it is compressed";
+    const auto& tape = watch.tapes[0];
+    EXPECT_EQ(tape.path.filename(), "private.tar");
+    EXPECT_NE(tape.path.parent_path(), common::TempDir()) << "not under a name every user can predict";
+    EXPECT_EQ(tape.fileMode, 0600u);
+    EXPECT_EQ(tape.folderMode, 0700u);
+    EXPECT_FALSE(std::filesystem::exists(tape.path.parent_path())) << "the folder goes with the tape";
+  }
+  std::string out;
+  ASSERT_EQ(RunCommand("tar tzf " + ShellQuote((dir / "private.tgz").string()), &out), 0) << out;
+  EXPECT_NE(out.find("b.txt"), std::string::npos);
+
+  // A failed wrap (a source vanished) leaves nothing behind either.
+  const auto before = std::distance(std::filesystem::directory_iterator(common::TempDir()), {});
+  session.NewCreateArchive((dir / "broken.tgz").string(),
+                           {"a.txt|" + In("a.txt") + "|0|0", "gone.txt|" + (dir / "gone.txt").string() + "|0|0"}, 5, "",
+                           0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(common::TempDir()), {}), before);
 }
 
 TEST_F(SessionWrite, AddReplacesNamesRegardlessOfCaseAndDeleteRemoves) {

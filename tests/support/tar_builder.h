@@ -1,6 +1,7 @@
 #pragma once
 // Builds small POSIX tape archives byte for byte, so that tests control the stored names,
-// types (file, folder, symbolic link, device) and modes.
+// types (file, folder, symbolic link, device) and modes. A name longer than 99 bytes goes
+// into a pax extended header before its entry.
 #include <string>
 #include <vector>
 

@@ -28,6 +28,10 @@ std::filesystem::path BinPath(const std::string& name);
 // Path of a stored fixture under tests/data.
 std::filesystem::path DataPath(const std::string& relative);
 
+// The id of a process that has just ended (a child that exits at once), for files and folders
+// named after a process that no longer runs.
+int EndedProcessId();
+
 // CRC-32 (IEEE) of a byte string, for checking extracted data.
 uint32_t Crc32(const std::string& bytes);
 
