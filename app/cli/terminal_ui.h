@@ -12,7 +12,9 @@ namespace velmor::cli {
 
 class TerminalUI : public app::TSessionUI {
  public:
-  TerminalUI(bool passwordFromStdin, std::ostream& out) : passwordFromStdin_(passwordFromStdin), out_(out) {}
+  // force answers yes to every "go on?" question (--force); otherwise the answer is no.
+  TerminalUI(bool passwordFromStdin, std::ostream& out, bool force = false)
+      : passwordFromStdin_(passwordFromStdin), out_(out), force_(force) {}
   bool AskPassword(std::string& password) override;
   app::TOverwriteAnswer AskOverwrite(const std::string& existingFile, uint64_t entrySize,
                                      engine::FileTime entryTime) override;
@@ -20,12 +22,15 @@ class TerminalUI : public app::TSessionUI {
   bool ShowReport(const app::TExtractReport& report) override;
   // Prints the message on standard error.
   void ShowError(const std::string& message) override;
+  // Prints the question on standard error with the answer: yes with --force, else no.
+  bool AskContinue(const std::string& question) override;
 
   const app::TExtractReport& LastReport() const { return last_; }
 
  private:
   bool passwordFromStdin_;
   std::ostream& out_;
+  bool force_;
   bool stdinUsed_ = false;
   app::TExtractReport last_;
 };

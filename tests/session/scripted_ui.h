@@ -30,6 +30,11 @@ class ScriptedUI : public app::TSessionUI {
   bool ShowReport(const app::TExtractReport& report) override;
   void ShowInFolder(const std::string& path) override { shownInFolder.push_back(path); }
 
+  // Each "go on?" question takes the next answer (no when none is left).
+  std::deque<bool> continueAnswers;
+  std::vector<std::string> continueQuestions;
+  bool AskContinue(const std::string& question) override;
+
   int mainWindowDisabled = 0;
   void SetMainWindowEnabled(bool enabled) override { mainWindowDisabled += enabled ? -1 : 1; }
 };
