@@ -154,3 +154,17 @@ TEST(CliExtract, TooLittleFreeSpaceNeedsForceAndAFullDiskIsNamed) {
   EXPECT_NE(out.find("FAILED (disk full)\t" + (disk / "big.bin").string()), std::string::npos) << out;
   EXPECT_NE(out.find("OK\t" + (disk / "small.txt").string()), std::string::npos) << out;
 }
+
+TEST(CliExtract, TheRootFolderEntryOfADotTarIsNeitherListedNorMade) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", "alpha"}});
+  const auto tar = GnuTar(src, ".");
+  std::string out;
+  ASSERT_EQ(RunCommand(Cli() + " l " + ShellQuote(tar.string()), &out), 0) << out;
+  EXPECT_EQ(out, "F\t5\t512\t\t0\ta.txt\n");
+  const auto dest = MakeTempDir("dest");
+  ASSERT_EQ(RunCommand(Cli() + " x " + ShellQuote(tar.string()) + " " + ShellQuote(dest.string()), &out), 0) << out;
+  std::vector<std::string> made;
+  for (const auto& e : std::filesystem::directory_iterator(dest)) made.push_back(e.path().filename().string());
+  EXPECT_EQ(made, std::vector<std::string>{"a.txt"});
+}
