@@ -170,7 +170,10 @@ void TDllDecompressArchive::LoadItem(uint32_t index, TJclCompressionItem& item) 
   if (auto ext = text(kpidExtension)) item.PackedExtension = (!ext->empty() && (*ext)[0] == '.') ? ext->substr(1) : *ext;
   if (auto attrib = number(kpidAttrib)) item.Attributes = static_cast<uint32_t>(*attrib);
   if (auto isDir = flag(kpidIsDir); isDir && *isDir) item.Kind = TJclCompressionItemKind::ikDirectory;
-  if (auto size = number(kpidSize)) item.FileSize = *size;
+  if (auto size = number(kpidSize)) {
+    item.FileSize = *size;
+    item.SizeKnown = true;
+  }
   if (auto packed = number(kpidPackSize)) item.PackedSize = *packed;
   if (auto t = time(kpidCTime)) item.CreationTime = *t;
   if (auto t = time(kpidATime)) item.LastAccessTime = *t;

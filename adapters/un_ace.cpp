@@ -88,6 +88,7 @@ int32_t ErrorAnswer(uint32_t type, uint32_t code) {
       switch (code) {
         case ACE_CALLBACK_ERROR_CREATIONNAMEINUSE:
         case ACE_CALLBACK_ERROR_WRITE:
+        case ACE_CALLBACK_ERROR_DISKFULL:
         case ACE_CALLBACK_ERROR_OPENWRITE:
         case ACE_CALLBACK_ERROR_METHOD:
         case 587:
@@ -395,6 +396,7 @@ int32_t TACEInArchive::OnError(uint32_t type, uint32_t code) {
           case ACE_CALLBACK_ERROR_WRITE:
           case ACE_CALLBACK_ERROR_OPENWRITE:
           case 587: outcome = OS::osWriteError; break;
+          case ACE_CALLBACK_ERROR_DISKFULL: outcome = OS::osDiskFull; break;
           case ACE_CALLBACK_ERROR_METHOD: outcome = OS::osUnsupportedMethod; break;
           default: break;
         }

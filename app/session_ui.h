@@ -36,6 +36,9 @@ struct TExtractReport {
   int succeeded = 0;
   int failed = 0;
   std::string summary;     // "결과 : 전체 12 (성공 9 / 실패 1)", translated
+  // Said above the summary when not empty: the archive is damaged (entries may be missing),
+  // or the extraction stopped before its end and why. Translated; lines separated by "\n".
+  std::string notice;
   std::string selectFile;  // what the folder opens with selected (empty: nothing)
   bool openFolder = false; // initial state of the open-folder choice
 };
@@ -106,6 +109,14 @@ class TSessionUI {
 
   // Tells the person that an operation failed and why (a write that did not happen).
   virtual void ShowError(const std::string& message) { (void)message; }
+
+  // Asks whether to go on with an operation despite a risk the question describes (too little
+  // free space, an extraction that writes far more than the archive holds). Without a person
+  // to ask the answer is no.
+  virtual bool AskContinue(const std::string& question) {
+    (void)question;
+    return false;
+  }
 };
 
 }  // namespace velmor::app

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/extract_to_rules.h"
+#include "app/extract_guards.h"
 #include "app/unique_name.h"
 #include "app/zip_dm_unit.h"
 #include "engine/compression_error.h"
@@ -32,6 +33,8 @@ std::string Tzip_dm::OutcomeText(TJclCompressionOperationSuccess s) {
   if (s == OS::osOK) return _T("성공");
   if (s == OS::osSkip) return _T("없음");
   if (s == OS::osWrongPassword) return _T("실패 (암호 오류)");
+  if (s == OS::osDiskFull) return _T("실패 (디스크 공간 부족)");
+  if (s == OS::osLinkTargetMissing) return _T("실패 (링크 대상 없음)");
   if (engine::IsFailure(s)) return _T("실패");
   return {};
 }
@@ -86,6 +89,7 @@ bool Tzip_dm::OnArchiveExtract(uint32_t AIndex, std::string& FileName,
 
 void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type DuplicateAction, bool UseTree,
                              bool SelectAll, bool ShowResult, bool OpenFolder) {
+  FExtractRefused = false;
   if (!FArchive) return;
   TJclCompressionArchive& archive = *FArchive;
   switch (DuplicateAction) {
@@ -105,6 +109,11 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
 
   archive.CancelCurrentOperation = false;
   const std::string dest = WithTrailingSlash(Destination);
+  FExtractRefused = !ConfirmExtraction(ui_, archive, dest, SelectAll);
+  if (FExtractRefused) return;
+  archive.OnOutputLimit = [this](uint64_t written, uint64_t archiveBytes) {
+    return ui_.AskContinue(OutputLimitQuestion(written, archiveBytes));
+  };
   std::error_code ec;
   std::filesystem::create_directories(dest, ec);
 
@@ -142,6 +151,8 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
   }
   ForgetPasswordAfterFailure();
   archive.OnExtract = nullptr;
+  archive.OnOutputLimit = nullptr;
+  archive.OutputLimitAccepted = false;
 
   if (progress) {
     if (!FDoStop && !archive.CancelCurrentOperation) progress->ShowFinished();
@@ -176,8 +187,9 @@ TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
       ++report.failed;
     }
   }
-  report.total = FArchive ? static_cast<int>(FArchive->ItemCount()) : 0;
+  report.total = GetItemCount();
   report.selectFile = remembered;
+  if (FArchive) report.notice = ExtractionNotice(*FArchive);
   report.summary = _T("결과") + " : " + _T("전체") + " " + std::to_string(report.total) + " (" + _T("성공") + " " +
                    std::to_string(report.succeeded) + " / " + _T("실패") + " " + std::to_string(report.failed) + ")";
   return report;
@@ -238,10 +250,14 @@ std::string Tzip_dm::GetSmartPath(const std::string&) const {
   const std::filesystem::path first = FArchive->Volumes(0).FileName;
   const std::string folder = WithTrailingSlash(first.parent_path().string());
   const std::string name = ArchiveFolderName(first.string());
-  if (FArchive->ItemCount() == 0) return folder;
-  std::string top = FArchive->Items(0).PackedName;
+  // The archive's own root folder entry ("." of "tar cf x.tar .") is no top-level name.
+  size_t firstNamed = 0;
+  while (firstNamed < FArchive->ItemCount() && FArchive->Items(firstNamed).RootEntry) ++firstNamed;
+  if (firstNamed == FArchive->ItemCount()) return folder;
+  std::string top = FArchive->Items(firstNamed).PackedName;
   if (const size_t slash = top.find('/'); slash != std::string::npos) top.resize(slash);
-  for (size_t i = 1; i < FArchive->ItemCount(); ++i) {
+  for (size_t i = firstNamed + 1; i < FArchive->ItemCount(); ++i) {
+    if (FArchive->Items(i).RootEntry) continue;
     if (FArchive->Items(i).PackedName.rfind(top, 0) != 0) return folder + name;
   }
   return folder;

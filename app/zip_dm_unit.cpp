@@ -156,9 +156,16 @@ int Tzip_dm::CompressionArchiveSort(const TJclCompressionItem* Item1, const TJcl
 
 void Tzip_dm::SortItems() {
   FItems.clear();
+  FUnlisted = 0;
   if (!FArchive) return;
   FItems.reserve(FArchive->ItemCount());
-  for (size_t i = 0; i < FArchive->ItemCount(); ++i) FItems.push_back(&FArchive->Items(i));
+  for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
+    if (FArchive->Items(i).RootEntry) {
+      ++FUnlisted;
+    } else {
+      FItems.push_back(&FArchive->Items(i));
+    }
+  }
   std::stable_sort(FItems.begin(), FItems.end(), [](const TJclCompressionItem* a, const TJclCompressionItem* b) {
     return CompressionArchiveSort(a, b) < 0;
   });
@@ -348,7 +355,7 @@ TJclCompressionItem* Tzip_dm::GetItem(int Index) {
 
 int Tzip_dm::GetItemCount() {
   if (!FArchive) return 0;
-  if (FArchive->ItemCount() != FItems.size()) SortItems();
+  if (FArchive->ItemCount() != FItems.size() + FUnlisted) SortItems();
   return static_cast<int>(FItems.size());
 }
 

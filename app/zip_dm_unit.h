@@ -64,7 +64,8 @@ class Tzip_dm {
   // The entry at a position of the sorted list.
   TJclCompressionItem* GetItem(int Index);
   TJclCompressionItem* Items(int Index) { return GetItem(Index); }
-  // Number of entries; rebuilds the sorted list when the engine's count changed.
+  // Number of listed entries (a folder entry for the archive's root itself is not listed);
+  // rebuilds the sorted list when the engine's count changed.
   int GetItemCount();
   int ItemCount() { return GetItemCount(); }
   // The sorted entry list itself (valid until the archive changes).
@@ -107,6 +108,9 @@ class Tzip_dm {
   bool OnArchiveExtract(uint32_t AIndex, std::string& FileName, engine::ComPtr<engine::ISequentialOutStream>& Stream);
   // Asks the duplicate question for an existing file and sets the answer flags.
   void AskOverwrite(const std::string& FileName, engine::FileTime LastWriteTime, uint64_t FileSize);
+  // True when the last ExtractArchive wrote nothing because going on was refused (too little
+  // free space, or an output far larger than the archive).
+  bool ExtractRefused() const { return FExtractRefused; }
   // The report of the last extraction (selected entries, in the sorted order).
   TExtractReport BuildReport(bool OpenFolder);
   // The translated report text of an outcome.
@@ -193,6 +197,8 @@ class Tzip_dm {
   std::unique_ptr<TJclCompressionArchive> FArchive;
   bool FCTM_Bool = false;
   bool FReadyUpdate = false;
+  bool FExtractRefused = false;
+  size_t FUnlisted = 0;  // entries left out of FItems (root folder entries) when it was built
 
   // The password typed during the current open, reused for every format it tries, and
   // whether the person already declined one.

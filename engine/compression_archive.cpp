@@ -31,6 +31,49 @@ void Check(HRESULT hr, const char* what) {
   throw EJclCompressionError(std::string("Sevenzip: Error result (") + HresultText(hr) + ") \"" + what + "\"", hr);
 }
 
+// "", ".", "./", "/." and the like: a folder entry for the archive's root itself.
+bool NamesArchiveRoot(std::string_view name) {
+  for (;;) {
+    while (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.remove_prefix(1);
+    if (name.rfind("./", 0) == 0 || name.rfind(".\\", 0) == 0) {
+      name.remove_prefix(2);
+      continue;
+    }
+    return name.empty() || name == ".";
+  }
+}
+
+// Archive properties: where the archive starts in its file, and how many bytes it takes.
+constexpr PROPID kpidOffset = 36;
+constexpr PROPID kpidPhySize = 44;
+
+// Whether bytes other than zeros follow the end the library found for the archive. The library
+// leaves that judgement to its caller; zeros after the end are padding (tar's records).
+bool DataAfterEnd(IInArchive& reader, IInStream& stream) {
+  constexpr uint64_t kMaxTailRead = 64 * 1024;
+  PropVariant v;
+  if (reader.GetArchiveProperty(kpidPhySize, v.Receive()) != S_OK) return false;
+  const uint64_t physical = v.AsUInt64().value_or(0);
+  if (physical == 0) return false;
+  uint64_t offset = 0;
+  if (reader.GetArchiveProperty(kpidOffset, v.Receive()) == S_OK) offset = v.AsUInt64().value_or(0);
+  uint64_t position = 0, size = 0;
+  if (stream.Seek(0, 1, &position) != S_OK || stream.Seek(0, 2, &size) != S_OK) return false;
+  const uint64_t end = offset + physical;
+  bool found = false;
+  if (end < size) {
+    found = size - end > kMaxTailRead;
+    std::vector<char> tail(static_cast<size_t>(std::min(size - end, kMaxTailRead)));
+    uint32_t got = 0;
+    if (!found && stream.Seek(static_cast<int64_t>(end), 0, nullptr) == S_OK &&
+        stream.Read(tail.data(), static_cast<uint32_t>(tail.size()), &got) == S_OK) {
+      found = std::any_of(tail.begin(), tail.begin() + got, [](char c) { return c != 0; });
+    }
+  }
+  stream.Seek(static_cast<int64_t>(position), 0, nullptr);
+  return found;
+}
+
 }  // namespace
 
 TJclCompressionArchive::TJclCompressionArchive(const TJclCompressionArchiveFormat& format, std::string volumeName,
@@ -109,8 +152,47 @@ void TJclCompressionArchive::OpenAndList() {
       Check(hr, "Open");
     }
     opened_ = true;
+    damage_ = {};
+    ReadDamageFlags();
+    // After headers that could not be read everything looks like data after the end.
+    if (!damage_.Any() && DataAfterEnd(*reader_, *stream)) damage_.dataAfterEnd = true;
   }
   LoadItems();
+}
+
+void TJclCompressionArchive::ReadDamageFlags() {
+  if (!reader_) return;
+  uint32_t flags = 0;
+  PropVariant v;
+  if (reader_->GetArchiveProperty(kpidErrorFlags, v.Receive()) == S_OK) flags |= v.AsUInt32().value_or(0);
+  if (reader_->GetArchiveProperty(kpidWarningFlags, v.Receive()) == S_OK) flags |= v.AsUInt32().value_or(0);
+  if (flags & (kArcErrorHeaders | kArcErrorEncryptedHeaders | kArcErrorUnavailableStart)) damage_.headersError = true;
+  if (flags & kArcErrorUnexpectedEnd) damage_.unexpectedEnd = true;
+  if (flags & kArcErrorDataAfterEnd) damage_.dataAfterEnd = true;
+}
+
+void TJclCompressionArchive::NoteEntryResult(int32_t opRes) {
+  if (opRes == kHeadersError) damage_.headersError = true;
+  if (opRes == kUnexpectedEnd) damage_.unexpectedEnd = true;
+  if (opRes == kDataAfterEnd) damage_.dataAfterEnd = true;
+}
+
+uint64_t TJclCompressionArchive::ArchiveBytes() const {
+  uint64_t total = 0;
+  for (const auto& v : volumes_) total += v.Size;
+  return total;
+}
+
+bool TJclCompressionArchive::NoteBytesWritten(uint64_t bytes) {
+  bytesWritten_ += bytes;
+  if (OutputLimitAccepted || !Limit.Passed(bytesWritten_, ArchiveBytes())) return true;
+  if (OnOutputLimit && OnOutputLimit(bytesWritten_, ArchiveBytes())) {
+    OutputLimitAccepted = true;
+    return true;
+  }
+  StoppedByOutputLimit = true;
+  CancelCurrentOperation = true;
+  return false;
 }
 
 void TJclCompressionArchive::LoadItems() {
@@ -148,7 +230,11 @@ void TJclCompressionArchive::LoadItems() {
     if (reader_->GetProperty(i, kpidIsDir, v.Receive()) == S_OK && v.AsBool().value_or(false)) {
       item.Kind = TJclCompressionItemKind::ikDirectory;
     }
-    if (reader_->GetProperty(i, kpidSize, v.Receive()) == S_OK) item.FileSize = v.AsUInt64().value_or(0);
+    if (reader_->GetProperty(i, kpidSize, v.Receive()) == S_OK) {
+      const auto size = v.AsUInt64();
+      item.FileSize = size.value_or(0);
+      item.SizeKnown = size.has_value();
+    }
     if (reader_->GetProperty(i, kpidPackSize, v.Receive()) == S_OK) item.PackedSize = v.AsUInt64().value_or(0);
     if (reader_->GetProperty(i, kpidAttrib, v.Receive()) == S_OK) item.Attributes = v.AsUInt32().value_or(0);
     if (reader_->GetProperty(i, kpidPosixAttrib, v.Receive()) == S_OK) item.PosixAttributes = v.AsUInt32().value_or(0);
@@ -168,6 +254,7 @@ void TJclCompressionArchive::LoadItems() {
         item.IsSymLink = true;
       }
     }
+    if (reader_->GetProperty(i, kpidHardLink, v.Receive()) == S_OK) item.HardLink = v.AsUtf8().value_or("");
     if (item.PackedName.empty() && !legacy && reader_->GetProperty(i, kpidExtension, v.Receive()) == S_OK) {
       item.PackedExtension = v.AsUtf8().value_or("");
     }
@@ -177,6 +264,7 @@ void TJclCompressionArchive::LoadItems() {
     }
   }
   if (legacy) DecodeLegacyNames(rawPaths, flagged);
+  for (auto& item : items_) item.RootEntry = item.Directory() && NamesArchiveRoot(item.PackedName);
 }
 
 void TJclCompressionArchive::DecodeLegacyNames(const std::vector<std::wstring>& rawPaths,
@@ -217,6 +305,8 @@ void TJclCompressionArchive::ExtractItems(const std::vector<uint32_t>* indices, 
   }
   DestinationDir = destDir;
   AutoCreateSubDir = keepPaths;
+  bytesWritten_ = 0;
+  StoppedByOutputLimit = false;
   auto callback = MakeCom<ExtractCallback>(*this, dest, keepPaths, testOnly);
   HRESULT hr;
   if (indices) {
@@ -227,6 +317,8 @@ void TJclCompressionArchive::ExtractItems(const std::vector<uint32_t>* indices, 
     hr = reader_->Extract(nullptr, 0xFFFFFFFFu, testOnly ? 1 : 0, callback.Get());
   }
   callback->FinishFolders();
+  ReadDamageFlags();
+  OutputLimitAccepted = false;
   CurrentItemIndex = -1;
   DestinationDir.clear();
   AutoCreateSubDir = true;

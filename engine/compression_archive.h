@@ -29,6 +29,30 @@ struct TJclCompressionVolume {
   uint64_t Size = 0;
 };
 
+// What the format library reported about the archive as a whole (not about one entry's data)
+// while opening it and during the last extraction or test.
+struct ArchiveDamage {
+  bool headersError = false;   // headers that could not be read: entries after them are missing
+  bool unexpectedEnd = false;  // the archive ends before its data does
+  bool dataAfterEnd = false;   // bytes follow the archive's end (possibly more entries)
+  bool Any() const { return headersError || unexpectedEnd || dataAfterEnd; }
+};
+
+// The guard against archives that expand without bound: once an extraction has written more
+// than floorBytes, it may write at most ratio bytes per byte of the archive's files before the
+// person is asked whether to go on.
+struct OutputLimit {
+  uint64_t ratio = 1000;
+  uint64_t floorBytes = uint64_t{1} << 30;  // 1 GiB
+  // True when written bytes from an archive of archiveBytes pass the limit.
+  bool Passed(uint64_t written, uint64_t archiveBytes) const {
+    if (written <= floorBytes) return false;
+    const uint64_t allowed =
+        ratio == 0 ? 0 : archiveBytes > UINT64_MAX / ratio ? UINT64_MAX : archiveBytes * ratio;
+    return written > allowed;
+  }
+};
+
 class TJclCompressionArchive {
  public:
   // VolumeName is a file name, or a pattern with "%.3d" when VolumeMask is set; VolumeMaxSize
@@ -80,6 +104,24 @@ class TJclCompressionArchive {
   std::atomic<int> CurrentItemIndex{-1};
   // Progress of the running operation in bytes (value, maximum). Runs on the engine's thread.
   std::function<void(int64_t value, int64_t maxValue)> OnProgress;
+  // Damage found in the archive itself when it was opened and by the last extraction or test.
+  const ArchiveDamage& Damage() const { return damage_; }
+  // The size of the archive's file(s) on disk.
+  uint64_t ArchiveBytes() const;
+
+  // The output guard of extractions, and the question asked (at most once per extraction, on
+  // the engine's thread) when the bytes written pass it: true goes on, false stops the
+  // extraction. Without a handler the extraction stops. OutputLimitAccepted set before an
+  // extraction (the person already agreed) means nobody is asked.
+  OutputLimit Limit;
+  std::function<bool(uint64_t written, uint64_t archiveBytes)> OnOutputLimit;
+  bool OutputLimitAccepted = false;
+  // Set when the last extraction stopped because the output guard was refused.
+  bool StoppedByOutputLimit = false;
+  // Counts bytes written by the running extraction; false when it must stop (the guard was
+  // passed and refused; the operation is then cancelled).
+  bool NoteBytesWritten(uint64_t bytes);
+
   // Asked when the library needs a password and Password is empty; false declines (the
   // operation is then aborted). The password given is kept in Password.
   std::function<bool(std::string& password)> OnPassword;
@@ -108,6 +150,12 @@ class TJclCompressionArchive {
   ComPtr<IInArchive> reader_;
   bool opened_ = false;
   bool passwordAsked_ = false;  // the open callback asked once; a decline is not asked again
+  ArchiveDamage damage_;
+  uint64_t bytesWritten_ = 0;  // by the running extraction
+  // Adds the library's error and warning flags for the archive to damage_.
+  void ReadDamageFlags();
+  // Adds a per-entry result that speaks of the archive as a whole to damage_.
+  void NoteEntryResult(int32_t opRes);
 
  public:
   // The destination and keep-paths flag of the running extraction (empty / true otherwise).

@@ -20,7 +20,9 @@ enum class TJclCompressionOperationSuccess : uint8_t {
   // Failures the engine tells apart for the report and the command line:
   osWrongPassword,
   osUnsafePath,  // the stored path would leave the destination, or names a device
-  osWriteError,  // the disk refused the data (full, read-only, no permission)
+  osWriteError,  // the disk refused the data (read-only, no permission, a folder in the way)
+  osDiskFull,    // the disk (or the user's quota) ran out of space while the entry was written
+  osLinkTargetMissing,  // a hard link whose target was not extracted (before it) by this run
 };
 
 // True for the outcomes that count as a failed entry.
@@ -32,6 +34,8 @@ constexpr bool IsFailure(TJclCompressionOperationSuccess s) {
     case TJclCompressionOperationSuccess::osWrongPassword:
     case TJclCompressionOperationSuccess::osUnsafePath:
     case TJclCompressionOperationSuccess::osWriteError:
+    case TJclCompressionOperationSuccess::osDiskFull:
+    case TJclCompressionOperationSuccess::osLinkTargetMissing:
       return true;
     default:
       return false;
@@ -50,6 +54,8 @@ class TJclCompressionItem {
   std::string FileName;
   // Link target for symbolic-link entries (empty otherwise).
   std::string SymLink;
+  // Stored path of the entry a hard-link entry names (empty otherwise), as the archive stores it.
+  std::string HardLink;
   // Extension of the packed name as the format reports it (used for unnamed single streams).
   std::string PackedExtension;
 
@@ -69,6 +75,12 @@ class TJclCompressionItem {
   bool Encrypted = false;
   bool Selected = false;
   bool IsSymLink = false;
+  // FileSize is the size the archive declares (false when the format does not know it, as for
+  // some single compressed streams): extraction never writes more than a declared size.
+  bool SizeKnown = false;
+  // A folder entry that names the archive's own root ("." or "./" of "tar cf x.tar ."): it is
+  // not listed and extraction makes nothing for it.
+  bool RootEntry = false;
 
   bool Directory() const { return Kind == TJclCompressionItemKind::ikDirectory; }
 };

@@ -13,6 +13,7 @@
 #include "common/temp_registry.h"
 #include "common/text_utf.h"
 #include "engine/compression_archive.h"
+#include "engine/entry_out_stream.h"
 #include "engine/file_streams.h"
 #include "engine/prop_variant.h"
 
@@ -69,6 +70,17 @@ class LinkBodyStream final : public ComObject<LinkBodyStream, ISequentialOutStre
   ~LinkBodyStream() override = default;
   std::string& out_;
 };
+
+// The outcome of an entry whose file the disk refused.
+OS OutcomeOfWriteError(int err) { return IsDiskFullError(err) ? OS::osDiskFull : OS::osWriteError; }
+
+// A stored path in the form that names the same entry however it was spelt ("./a", "a");
+// empty when the path is unsafe.
+std::string NormalStoredPath(std::string_view stored) {
+  std::string relative;
+  if (common::SplitEntryPath(stored, &relative) != common::PathVerdict::Ok) return {};
+  return relative;
+}
 
 }  // namespace
 
@@ -177,9 +189,11 @@ HRESULT ExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStr
     DiscardTemp();
     current_ = -1;
     skipWrite_ = true;
+    isHardLink_ = false;
+    target_.clear();
     replacement_.Reset();
     if (archive_.CancelCurrentOperation) return E_ABORT;
-    if (index >= archive_.items_.size()) return S_OK;
+    if (index >= archive_.items_.size() || archive_.items_[index].RootEntry) return S_OK;
     current_ = index;
     archive_.CurrentItemIndex = static_cast<int>(index);
     if (testOnly_) return S_OK;
@@ -293,6 +307,15 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
+  if (!item.HardLink.empty()) {
+    // Made when the entry ends. The library reports an entry's end only when it was given a
+    // stream, so its own data (normally none) goes to one that drops it.
+    isHardLink_ = true;
+    skipWrite_ = true;
+    *outStream = MakeCom<DiscardStream>().Detach();
+    return S_OK;
+  }
+
   if (type == S_IFLNK || item.IsSymLink) {
     isLink_ = true;
     *outStream = MakeCom<LinkBodyStream>(linkData_).Detach();
@@ -306,12 +329,14 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   file_ = OutFileStream::Create(temp_, &err, 0666);
   if (!file_) {
     temp_.clear();
-    item.OperationSuccess = OS::osWriteError;
+    item.OperationSuccess = OutcomeOfWriteError(err);
     skipWrite_ = true;
     return S_OK;
   }
   tempRegistration_ = common::TTempRegistration(common::RegisterTempFile(temp_.string()));
-  *outStream = ComPtr<ISequentialOutStream>(file_.Get()).Detach();
+  entry_ = MakeCom<EntryOutStream>(file_, item.SizeKnown ? std::optional<uint64_t>(item.FileSize) : std::nullopt,
+                                   archive_);
+  *outStream = ComPtr<ISequentialOutStream>(entry_.Get()).Detach();
   return S_OK;
 }
 
@@ -321,16 +346,22 @@ HRESULT ExtractCallback::SetOperationResult(int32_t opRes) {
   try {
     if (current_ < 0 || static_cast<size_t>(current_) >= archive_.items_.size()) return S_OK;
     TJclCompressionItem& item = archive_.items_[static_cast<size_t>(current_)];
+    archive_.NoteEntryResult(opRes);
     if (item.OperationSuccess != OS::osNoOperation) {
       // Already decided (skipped, refused, or the disk failed): keep that outcome.
     } else if (replacement_) {
       // The handler took the data; a stop leaves the entry without an outcome.
       if (!archive_.CancelCurrentOperation) item.OperationSuccess = OutcomeOf(item, opRes);
+    } else if (testOnly_ && !item.HardLink.empty() && opRes == kOK) {
+      item.OperationSuccess = TestHardLink(item);
+    } else if (isHardLink_) {
+      FinishHardLink(item, opRes);
     } else if (testOnly_ || skipWrite_ || item.Directory()) {
       item.OperationSuccess = OutcomeOf(item, opRes);
     } else {
       FinishFile(item, opRes);
     }
+    if (item.OperationSuccess == OS::osOK && !item.Directory() && !replacement_) NoteDone(item);
     replacement_.Reset();
     DiscardTemp();
     current_ = -1;
@@ -353,7 +384,67 @@ TJclCompressionOperationSuccess ExtractCallback::OutcomeOf(const TJclCompression
   return outcome;
 }
 
+void ExtractCallback::NoteDone(const TJclCompressionItem& item) {
+  if (!testOnly_ && target_.empty()) return;
+  const std::string key = NormalStoredPath(item.PackedName);
+  if (!key.empty()) done_[key] = testOnly_ ? std::filesystem::path() : target_;
+}
+
+TJclCompressionOperationSuccess ExtractCallback::TestHardLink(const TJclCompressionItem& item) const {
+  const std::string key = NormalStoredPath(item.HardLink);
+  if (key.empty()) return OS::osUnsafePath;
+  return done_.count(key) ? OS::osOK : OS::osLinkTargetMissing;
+}
+
+void ExtractCallback::FinishHardLink(TJclCompressionItem& item, int32_t opRes) {
+  if (opRes != kOK) {
+    item.OperationSuccess = OutcomeFromResult(opRes);
+    return;
+  }
+  const std::string key = NormalStoredPath(item.HardLink);
+  std::filesystem::path ignored;
+  if (key.empty() || common::ResolveEntryTarget(destDir_, key, &ignored) != common::PathVerdict::Ok) {
+    item.OperationSuccess = OS::osUnsafePath;
+    return;
+  }
+  const auto found = done_.find(key);
+  struct stat st {};
+  if (found == done_.end() || ::lstat(found->second.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    item.OperationSuccess = OS::osLinkTargetMissing;
+    return;
+  }
+  struct stat there {};
+  if (::lstat(target_.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) {
+    item.OperationSuccess = OS::osWriteError;  // a folder stands where the file should go
+    return;
+  }
+  const std::filesystem::path temp = TempNameBeside(target_);
+  if (::link(found->second.c_str(), temp.c_str()) != 0) {
+    // No hard links here (or across this folder): a copy of the target's data instead.
+    std::error_code ec;
+    if (!std::filesystem::copy_file(found->second, temp, ec)) {
+      ::unlink(temp.c_str());
+      item.OperationSuccess = OutcomeOfWriteError(ec.value());
+      return;
+    }
+  }
+  if (::rename(temp.c_str(), target_.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    item.OperationSuccess = OS::osWriteError;
+    return;
+  }
+  item.OperationSuccess = OS::osOK;
+}
+
 void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
+  if (entry_ && entry_->WriteError() != 0) {
+    item.OperationSuccess = OutcomeOfWriteError(entry_->WriteError());
+    return;
+  }
+  if (entry_ && entry_->Overflowed()) {
+    item.OperationSuccess = OS::osDataError;  // more data than the archive declares
+    return;
+  }
   if (opRes != kOK) {
     item.OperationSuccess = OutcomeOf(item, opRes);
     return;
@@ -388,7 +479,7 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
   }
   int err = 0;
   if (!file_->Commit(false, &err)) {
-    item.OperationSuccess = OS::osWriteError;
+    item.OperationSuccess = OutcomeOfWriteError(err);
     return;
   }
   file_.Reset();
@@ -407,6 +498,7 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
 }
 
 void ExtractCallback::DiscardTemp() {
+  entry_.Reset();
   file_.Reset();
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());

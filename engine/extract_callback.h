@@ -18,6 +18,7 @@ namespace velmor::engine {
 
 class TJclCompressionArchive;
 class OutFileStream;
+class EntryOutStream;
 
 class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractCallback, ICryptoGetTextPassword> {
  public:
@@ -52,6 +53,13 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   enum class FolderState { Ok, Unsafe, Failed };
   FolderState EnsureSafeFolder(const std::filesystem::path& folder);
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
+  // A hard-link entry: links (or, where the file system has no hard links, copies) the file
+  // an earlier entry of this run wrote; one outside the destination or not extracted is refused.
+  void FinishHardLink(TJclCompressionItem& item, int32_t opRes);
+  // The outcome of a hard-link entry when testing: its target must be an entry tested before.
+  TJclCompressionOperationSuccess TestHardLink(const TJclCompressionItem& item) const;
+  // Remembers an entry that ended well, as a possible target of later hard links.
+  void NoteDone(const TJclCompressionItem& item);
   void DiscardTemp();
 
   TJclCompressionArchive& archive_;
@@ -66,11 +74,17 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   std::filesystem::path temp_;
   ComPtr<OutFileStream> file_;
   common::TTempRegistration tempRegistration_;  // temp_, for removal on a signal
+  ComPtr<EntryOutStream> entry_;              // file_ behind the declared-size cap
   ComPtr<ISequentialOutStream> replacement_;  // a stream the OnExtract handler put in place
   std::string linkData_;                      // body of a symbolic-link entry
   bool isLink_ = false;
+  bool isHardLink_ = false;
   bool skipWrite_ = false;
   bool passwordGiven_ = false;  // the library asked for the password and was given one
+
+  // Entries of this run that ended well: stored path (in normal form) -> where it is on disk
+  // (empty when testing).
+  std::unordered_map<std::string, std::filesystem::path> done_;
 
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
   std::unordered_set<std::string> sweptFolders_;  // folders cleared of stale temporary files

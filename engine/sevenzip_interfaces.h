@@ -197,7 +197,17 @@ enum : PROPID {
   kpidCharacts = 47,
   kpidPosixAttrib = 53,
   kpidSymLink = 54,
+  kpidErrorFlags = 71,    // archive property: kArcError* bits
+  kpidWarningFlags = 72,  // archive property: the same bits, as warnings
+  kpidHardLink = 90,
 };
+
+// Bits of the archive's error and warning flags.
+constexpr uint32_t kArcErrorHeaders = 1u << 1;
+constexpr uint32_t kArcErrorEncryptedHeaders = 1u << 2;
+constexpr uint32_t kArcErrorUnavailableStart = 1u << 3;
+constexpr uint32_t kArcErrorUnexpectedEnd = 1u << 5;
+constexpr uint32_t kArcErrorDataAfterEnd = 1u << 6;
 
 namespace handler_prop {
 enum : PROPID {

@@ -25,6 +25,20 @@ bool Open(app::Tzip_dm& session, const std::string& archive, std::ostream& err) 
   return false;
 }
 
+// Says on standard error what the format library found wrong with the archive as a whole;
+// true when it found anything.
+bool ReportDamage(const engine::TJclCompressionArchive& archive, std::ostream& err) {
+  const engine::ArchiveDamage& damage = archive.Damage();
+  if (!damage.Any()) return false;
+  std::string why;
+  auto add = [&why](const char* part) { why += (why.empty() ? "" : ", ") + std::string(part); };
+  if (damage.headersError) add("headers error");
+  if (damage.unexpectedEnd) add("unexpected end");
+  if (damage.dataAfterEnd) add("data after the end");
+  err << "velmor-cli: the archive is damaged (" << why << "); entries may be missing\n";
+  return true;
+}
+
 }  // namespace
 
 std::string ListLine(const engine::TJclCompressionItem& item) {
@@ -54,6 +68,10 @@ int CommandExtract(app::Tzip_dm& session, TerminalUI& ui, const std::string& arc
   if (!Open(session, archive, err)) return kExitCannotOpen;
   session.Archive_Sel_Init();
   session.ExtractArchive(dest, policy, keepPaths, /*SelectAll=*/true, /*ShowResult=*/true, /*OpenFolder=*/false);
+  if (session.ExtractRefused()) {
+    err << "velmor-cli: nothing extracted\n";
+    return kExitEntryFailed;
+  }
   const auto& report = ui.LastReport();
   if (report.rows.empty() && session.HasEncryptedItem() && session.Archive()->Password.empty()) {
     err << "velmor-cli: no password given; nothing extracted\n";
@@ -73,7 +91,11 @@ int CommandExtract(app::Tzip_dm& session, TerminalUI& ui, const std::string& arc
     err << "velmor-cli: wrong password for " << wrongPassword << " entr" << (wrongPassword == 1 ? "y" : "ies") << "\n";
   }
   if (failed) err << "velmor-cli: " << failed << " entr" << (failed == 1 ? "y" : "ies") << " failed\n";
-  return failed ? kExitEntryFailed : kExitOk;
+  if (session.Archive()->StoppedByOutputLimit) {
+    err << "velmor-cli: stopped: the extraction wrote over 1,000 times the archive's size (--force goes on)\n";
+  }
+  const bool damaged = ReportDamage(*session.Archive(), err);
+  return failed || damaged || session.Archive()->StoppedByOutputLimit ? kExitEntryFailed : kExitOk;
 }
 
 int CommandTest(app::Tzip_dm& session, const std::string& archive, std::ostream& out, std::ostream& err) {
@@ -86,11 +108,12 @@ int CommandTest(app::Tzip_dm& session, const std::string& archive, std::ostream&
     if (item->OperationSuccess != engine::TJclCompressionOperationSuccess::osOK) ++failed;
   }
   out.flush();
+  const bool damaged = ReportDamage(*session.Archive(), err);
   if (!ok || failed) {
     err << "velmor-cli: " << failed << " entr" << (failed == 1 ? "y" : "ies") << " failed the test\n";
     return kExitEntryFailed;
   }
-  return kExitOk;
+  return damaged ? kExitEntryFailed : kExitOk;
 }
 
 int64_t ParseVolumeSize(const std::string& text) {

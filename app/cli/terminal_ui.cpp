@@ -37,6 +37,8 @@ const char* OutcomeWord(OS s) {
     case OS::osWrongPassword: return "FAILED (wrong password)";
     case OS::osUnsafePath: return "FAILED (unsafe path refused)";
     case OS::osWriteError: return "FAILED (cannot write)";
+    case OS::osDiskFull: return "FAILED (disk full)";
+    case OS::osLinkTargetMissing: return "FAILED (link target not extracted)";
     case OS::osCRCError: return "FAILED (CRC error)";
     case OS::osDataError: return "FAILED (data error)";
     case OS::osUnsupportedMethod: return "FAILED (unsupported method)";
@@ -106,6 +108,12 @@ bool TerminalUI::ShowReport(const app::TExtractReport& report) {
   for (const auto& row : report.rows) out_ << OutcomeWord(row.result) << '\t' << row.path << '\n';
   out_.flush();
   return false;
+}
+
+bool TerminalUI::AskContinue(const std::string& question) {
+  ShowError(question);
+  ShowError(force_ ? "going on (--force)" : "not going on (--force goes on)");
+  return force_;
 }
 
 void TerminalUI::ShowError(const std::string& message) {

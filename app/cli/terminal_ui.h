@@ -12,7 +12,9 @@ namespace velmor::cli {
 
 class TerminalUI : public app::TSessionUI {
  public:
-  TerminalUI(bool passwordFromStdin, std::ostream& out) : passwordFromStdin_(passwordFromStdin), out_(out) {}
+  // force answers yes to every "go on?" question (--force); otherwise the answer is no.
+  TerminalUI(bool passwordFromStdin, std::ostream& out, bool force = false)
+      : passwordFromStdin_(passwordFromStdin), out_(out), force_(force) {}
   bool AskPassword(std::string& password) override;
   // After a wrong password: on a terminal, says so and asks again (a few times at most);
   // standard input holds one password and is never asked again.
@@ -23,6 +25,8 @@ class TerminalUI : public app::TSessionUI {
   bool ShowReport(const app::TExtractReport& report) override;
   // Prints the message on standard error.
   void ShowError(const std::string& message) override;
+  // Prints the question on standard error with the answer: yes with --force, else no.
+  bool AskContinue(const std::string& question) override;
 
   const app::TExtractReport& LastReport() const { return last_; }
 
@@ -33,6 +37,7 @@ class TerminalUI : public app::TSessionUI {
   bool PromptOnTerminal(const std::string& before, std::string& password);
 
   static constexpr int kMaxRetries = 2;
+  bool force_;
   bool stdinUsed_ = false;
   int retries_ = 0;
   app::TExtractReport last_;

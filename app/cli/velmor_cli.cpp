@@ -30,6 +30,9 @@ void Usage(std::ostream& out) {
          "  --cp CODEPAGE        code page of ZIP names stored without the UTF-8 flag\n"
          "                       (auto, CP949, CP932, GBK, BIG5, CP866, CP437, UTF-8)\n"
          "  --password-stdin     read the password from standard input instead of prompting\n"
+         "  --force              extract even when the destination lacks the free space the archive\n"
+         "                       declares, or when it writes over 1,000 times the archive's size\n"
+         "                       (beyond 1 GiB); without it such an extraction stops\n"
          "  -l LEVEL             compression level for a, 0 to 9 (default 5)\n"
          "  -v SIZE              split a new archive into volumes of SIZE (units K, M, G: 10M)\n"
          "exit status: 0 success, 1 an entry failed, 2 the archive cannot be opened, 64 usage\n";
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
   std::string codePage;
   bool passwordStdin = false;
   bool flat = false;
+  bool force = false;
   app::TExtract_Q_Type policy = app::teqt_Req;
   cli::TAddOptions addOptions;
   for (int i = 1; i < argc; ++i) {
@@ -63,6 +67,8 @@ int main(int argc, char** argv) {
       policy = app::teqt_Newname;
     } else if (a == "--flat") {
       flat = true;
+    } else if (a == "--force") {
+      force = true;
     } else if (a == "-l" && i + 1 < argc) {
       const std::string v = argv[++i];
       if (v.size() != 1 || v[0] < '0' || v[0] > '9') {
@@ -103,7 +109,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  cli::TerminalUI ui(passwordStdin, std::cout);
+  cli::TerminalUI ui(passwordStdin, std::cout, force);
   app::Tzip_dm session(ui);
   if (!codePage.empty()) session.OverrideCodePage(codePage);
 

@@ -60,7 +60,8 @@ TZip_Result_Form::TZip_Result_Form(TShowInFolder showInFolder, QWidget* parent)
 }
 
 void TZip_Result_Form::SetReport(const app::TExtractReport& report) {
-  Label1->setText(QString::fromStdString(report.summary));
+  const std::string text = report.notice.empty() ? report.summary : report.notice + "\n" + report.summary;
+  Label1->setText(QString::fromStdString(text));
   ListView1->clear();
   for (const app::TReportRow& row : report.rows) {
     auto* item = new QTreeWidgetItem(ListView1);  // owned by the list

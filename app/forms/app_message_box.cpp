@@ -72,9 +72,10 @@ QMessageBox::StandardButton Run(QMessageBox& box) {
 }  // namespace
 
 QMessageBox::StandardButton AppMessageBox(QWidget* owner, const QString& text, QMessageBox::Icon icon,
-                                          QMessageBox::StandardButtons buttons) {
+                                          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
   QWidget* mainWindow = owner ? owner->window() : nullptr;
   QMessageBox box(icon, QString::fromLatin1(kApplicationTitle), text, buttons, mainWindow);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   if (mainWindow) new CentreOverOwner(&box, mainWindow);  // a child of the box, freed with it
   return Run(box);
 }

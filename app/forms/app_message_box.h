@@ -17,10 +17,12 @@ namespace velmor::forms {
 inline constexpr const char* kApplicationTitle = "Velmor";
 
 // A question or notice owned by owner's window and centred over it. Returns the button pressed
-// (the escape button when the box is closed otherwise).
+// (the escape button when the box is closed otherwise). defaultButton takes Enter (by default
+// the box chooses).
 QMessageBox::StandardButton AppMessageBox(QWidget* owner, const QString& text,
                                           QMessageBox::Icon icon = QMessageBox::Question,
-                                          QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
+                                          QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                          QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // A plain message box with an OK button and no owner, for messages shown before any window
 // exists (the missing format library at start-up).

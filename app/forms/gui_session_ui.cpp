@@ -60,4 +60,9 @@ void TGuiSessionUI::ShowError(const std::string& message) {
   AppMessageBox(VisibleMainWindow(), QString::fromStdString(message), QMessageBox::Warning, QMessageBox::Ok);
 }
 
+bool TGuiSessionUI::AskContinue(const std::string& question) {
+  return AppMessageBox(VisibleMainWindow(), QString::fromStdString(question), QMessageBox::Warning,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 }  // namespace velmor::forms

@@ -34,6 +34,9 @@ class TGuiSessionUI : public app::TSessionUI {
   // A message box over the shown main window (on the screen without one) saying why a write
   // failed.
   void ShowError(const std::string& message) override;
+
+  // A Yes/No message box over the shown main window, No as its default; no unless Yes is pressed.
+  bool AskContinue(const std::string& question) override;
 };
 
 }  // namespace velmor::forms

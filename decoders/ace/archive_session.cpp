@@ -235,7 +235,8 @@ class Extractor {
       return;
     }
     if (part && !part->Commit(entry.header.time, (entry.header.attributes & 1) != 0)) {
-      RefuseEntry(entry, name, ACE_CALLBACK_ERROR_WRITE);
+      const bool full = part->WriteError() == ENOSPC || part->WriteError() == EDQUOT;
+      RefuseEntry(entry, name, full ? ACE_CALLBACK_ERROR_DISKFULL : ACE_CALLBACK_ERROR_WRITE, /*decoded=*/true);
       return;
     }
     bridge_.CrcChecked(entry, name, destination, true);
@@ -274,15 +275,18 @@ class Extractor {
     }
   }
 
-  void RefuseEntry(const ArchiveEntry& entry, const std::string& name, uint32_t code) {
+  // decoded: the entry's data was decoded already (it could not be stored), so a solid
+  // archive's dictionary has moved past it.
+  void RefuseEntry(const ArchiveEntry& entry, const std::string& name, uint32_t code, bool decoded = false) {
     const bool goOn = bridge_.FileError(code, entry, name);
     Fail(code == ACE_CALLBACK_ERROR_METHOD ? ACE_ERROR_OTHER
          : code == ACE_CALLBACK_ERROR_WRITE ? ACE_ERROR_WRITE
+         : code == ACE_CALLBACK_ERROR_DISKFULL ? ACE_ERROR_FULL
          : code == ACE_CALLBACK_ERROR_OPENWRITE ? ACE_ERROR_OPEN
                                                 : ACE_ERROR_OTHER);
     if (!goOn) throw AceError(AceFailure::Cancelled, "stopped after an error");
     // A solid archive needs the refused entry's data to go on with the next ones.
-    if (listing_.solid() && !entry.isFolder()) CarryDictionary(entry);
+    if (listing_.solid() && !entry.isFolder() && !decoded) CarryDictionary(entry);
   }
 
   const ArchiveListing& listing_;

@@ -101,28 +101,32 @@ PartFile::~PartFile() {
 
 void PartFile::Write(std::span<const uint8_t> bytes) {
   size_t done = 0;
-  while (done < bytes.size()) {
+  while (writeError_ == 0 && done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw AceError(AceFailure::WriteError, std::string("write error: ") + std::strerror(errno));
+      writeError_ = errno;
+      return;
     }
     done += static_cast<size_t>(n);
   }
 }
 
 void PartFile::Restart() {
+  writeError_ = 0;
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
     throw AceError(AceFailure::WriteError, std::string("cannot rewrite: ") + std::strerror(errno));
   }
 }
 
 bool PartFile::Commit(uint32_t dosTime, bool readOnly) {
+  if (writeError_ != 0) return false;
   const timespec times[2] = {{0, UTIME_OMIT}, DosTimeToTimespec(dosTime)};
   ::futimens(fd_, times);
   struct stat st {};
   if (readOnly && ::fstat(fd_, &st) == 0) ::fchmod(fd_, st.st_mode & 07555);
   const bool closed = ::close(fd_) == 0;
+  if (!closed) writeError_ = errno;
   fd_ = -1;
   if (!closed) return false;
   if (::rename(part_.c_str(), target_.c_str()) != 0) return false;

@@ -38,11 +38,16 @@ class PartFile : public OutputSink {
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
-  void Write(std::span<const uint8_t> bytes) override;  // throws AceError(WriteError)
+  // A write the disk refuses is remembered (WriteError) and the rest of the file dropped, so
+  // that decoding goes on and the entry can be reported on its own.
+  void Write(std::span<const uint8_t> bytes) override;
+  // errno of the first refused write, 0 when none.
+  int WriteError() const { return writeError_; }
   // Starts the file again (a retry with another password).
   void Restart();
   // Sets the time (MS-DOS format, local time), renames the file over its target and
-  // applies the read-only attribute. False when that fails; the part file is gone then.
+  // applies the read-only attribute. False when that fails or a write failed; the part file
+  // is gone then.
   bool Commit(uint32_t dosTime, bool readOnly);
 
  private:
@@ -52,6 +57,7 @@ class PartFile : public OutputSink {
   std::filesystem::path part_;
   std::filesystem::path target_;
   bool committed_ = false;
+  int writeError_ = 0;
 };
 
 // Discards what it is given (decoding for a test, or to carry a solid archive's

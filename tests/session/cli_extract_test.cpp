@@ -1,6 +1,8 @@
 // velmor-cli x and t: extraction through the session's rules, outcomes per line, exit statuses.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include "engine/archive_fixtures.h"
 #include "support/tar_builder.h"
 #include "support/test_support.h"
@@ -18,6 +20,16 @@ std::filesystem::path SmallZip(const std::string& switches = "") {
   const auto zip = MakeTempDir("arc") / "s.zip";
   Make7z(zip, src, switches);
   return zip;
+}
+
+// A tape archive made by GNU tar inside src from the given names.
+std::filesystem::path GnuTar(const std::filesystem::path& src, const std::string& names) {
+  const auto arc = MakeTempDir("arc") / "t.tar";
+  std::string log;
+  EXPECT_EQ(RunCommand("cd " + ShellQuote(src.string()) + " && tar cf " + ShellQuote(arc.string()) + " " + names, &log),
+            0)
+      << log;
+  return arc;
 }
 
 }  // namespace
@@ -157,4 +169,76 @@ TEST(CliExtract, DeeplyNestedEntriesAreRefusedInBoundedMemory) {
     EXPECT_EQ(ReadFile(dest / "ok.txt"), "fine");
     EXPECT_FALSE(std::filesystem::exists(dest / "a"));
   }
+}
+
+TEST(CliExtract, HardLinkGetsItsTargetsData) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", "hello"}});
+  std::filesystem::create_hard_link(src / "a.txt", src / "b.txt");
+  const auto tar = GnuTar(src, "a.txt b.txt");
+  const auto dest = MakeTempDir("dest");
+  std::string out;
+  EXPECT_EQ(RunCommand(Cli() + " x " + ShellQuote(tar.string()) + " " + ShellQuote(dest.string()), &out), 0) << out;
+  EXPECT_NE(out.find("OK\t" + (dest / "b.txt").string()), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(dest / "b.txt"), "hello");
+}
+
+TEST(CliExtract, DamagedArchiveIsSaidAndFailsExtractAndTest) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  const auto tar = GnuTar(src, "a.txt b.txt");
+  std::string bytes = ReadFile(tar);
+  bytes[1024 + 148] ^= 1;  // the second header's checksum
+  WriteFile(tar, bytes);
+  const auto dest = MakeTempDir("dest");
+  std::string out;
+  EXPECT_EQ(RunCommand(Cli() + " x " + ShellQuote(tar.string()) + " " + ShellQuote(dest.string()), &out), 1) << out;
+  EXPECT_NE(out.find("OK\t" + (dest / "a.txt").string()), std::string::npos) << out;
+  EXPECT_NE(out.find("the archive is damaged (headers error); entries may be missing"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand(Cli() + " t " + ShellQuote(tar.string()), &out), 1) << out;
+  EXPECT_NE(out.find("the archive is damaged"), std::string::npos) << out;
+}
+
+TEST(CliExtract, TooLittleFreeSpaceNeedsForceAndAFullDiskIsNamed) {
+  const auto disk = MakeTempDir("disk");
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    std::filesystem::path dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const auto src = MakeTempDir("src");
+  std::string noise(1536 * 1024, '\0');
+  uint32_t x = 2463534242u;
+  for (char& c : noise) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  MakeTree(src, {{"big.bin", noise}, {"small.txt", "small"}});
+  const auto zip = MakeTempDir("arc") / "t.zip";
+  Make7z(zip, src);
+  std::string out;
+  EXPECT_EQ(RunCommand(Cli() + " x " + ShellQuote(zip.string()) + " " + ShellQuote(disk.string()), &out), 1) << out;
+  EXPECT_NE(out.find("--force"), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::is_empty(disk));
+
+  EXPECT_EQ(RunCommand(Cli() + " x --force " + ShellQuote(zip.string()) + " " + ShellQuote(disk.string()), &out), 1)
+      << out;
+  EXPECT_NE(out.find("FAILED (disk full)\t" + (disk / "big.bin").string()), std::string::npos) << out;
+  EXPECT_NE(out.find("OK\t" + (disk / "small.txt").string()), std::string::npos) << out;
+}
+
+TEST(CliExtract, TheRootFolderEntryOfADotTarIsNeitherListedNorMade) {
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"a.txt", "alpha"}});
+  const auto tar = GnuTar(src, ".");
+  std::string out;
+  ASSERT_EQ(RunCommand(Cli() + " l " + ShellQuote(tar.string()), &out), 0) << out;
+  EXPECT_EQ(out, "F\t5\t512\t\t0\ta.txt\n");
+  const auto dest = MakeTempDir("dest");
+  ASSERT_EQ(RunCommand(Cli() + " x " + ShellQuote(tar.string()) + " " + ShellQuote(dest.string()), &out), 0) << out;
+  std::vector<std::string> made;
+  for (const auto& e : std::filesystem::directory_iterator(dest)) made.push_back(e.path().filename().string());
+  EXPECT_EQ(made, std::vector<std::string>{"a.txt"});
 }

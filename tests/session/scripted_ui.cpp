@@ -31,4 +31,12 @@ bool ScriptedUI::ShowReport(const app::TExtractReport& report) {
   return reportOpensFolder;
 }
 
+bool ScriptedUI::AskContinue(const std::string& question) {
+  continueQuestions.push_back(question);
+  if (continueAnswers.empty()) return false;
+  const bool answer = continueAnswers.front();
+  continueAnswers.pop_front();
+  return answer;
+}
+
 }  // namespace velmor::test

@@ -35,6 +35,10 @@ class ScriptedUI : public app::TSessionUI {
 
   std::vector<std::string> errors;
   void ShowError(const std::string& message) override { errors.push_back(message); }
+  // Each "go on?" question takes the next answer (no when none is left).
+  std::deque<bool> continueAnswers;
+  std::vector<std::string> continueQuestions;
+  bool AskContinue(const std::string& question) override;
 
   int mainWindowDisabled = 0;
   void SetMainWindowEnabled(bool enabled) override { mainWindowDisabled += enabled ? -1 : 1; }
