@@ -155,6 +155,8 @@ class TJclCompressArchive : public TJclCompressionArchive {
                     bool addFilesInDir);
   TJclDuplicateCheck DuplicateCheck = TJclDuplicateCheck::dcAll;
   TJclCompressionSettings Settings;
+  // Permission bits of the new archive's files (before the umask).
+  unsigned NewFileMode = 0666;
 
   // Writes the archive: every item added, and for an update every item kept. The new archive
   // is written beside the target under a temporary name, flushed, and renamed into place only

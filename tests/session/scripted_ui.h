@@ -30,6 +30,10 @@ class ScriptedUI : public app::TSessionUI {
   bool ShowReport(const app::TExtractReport& report) override;
   void ShowInFolder(const std::string& path) override { shownInFolder.push_back(path); }
 
+  // The failures shown, in order.
+  std::vector<std::string> errors;
+  void ShowError(const std::string& message) override { errors.push_back(message); }
+
   int mainWindowDisabled = 0;
   void SetMainWindowEnabled(bool enabled) override { mainWindowDisabled += enabled ? -1 : 1; }
 };
