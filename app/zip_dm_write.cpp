@@ -152,7 +152,7 @@ bool Tzip_dm::RecompressNested(const std::string& innerFile, TProgressUI* progre
   }
   struct stat st {};
   auto writer = std::make_unique<TJclCompressArchive>(*nestedOuterFormat_, outer, 0, false);
-  writer->NewFileMode = ::stat(outer.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  writer->NewFileMode = ::stat(outer.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
   try {
     // The stream keeps the name it had (none: a reader names it after the compressed file).
     writer->AddFile(nestedStreamName_, innerFile);
