@@ -8,6 +8,8 @@
 #include "app/browser/case_insensitive_text.h"
 #include "app/browser/cell_text.h"
 #include "app/settings/translation.h"
+#include "common/text_utf.h"
+#include "engine/format_registry.h"
 
 namespace velmor::app {
 
@@ -84,6 +86,20 @@ std::string FormatExtension(int formatIndex) {
   return extension;
 }
 
+bool FormatTakesPassword(int formatIndex) { return formatIndex == 0 || formatIndex == 1; }
+
+std::string ArchiveFormatCaption(std::string_view archiveName) {
+  const std::string name = common::AsciiLower(LastComponent(archiveName));
+  const auto endsWith = [&name](std::string_view tail) { return name.size() > tail.size() && name.ends_with(tail); };
+  if (endsWith(".tar.gz")) return "TGZ";
+  if (endsWith(".tar.bz2") || endsWith(".tbz2")) return "TBZ";
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot + 1 == name.size()) return {};
+  std::string caption = name.substr(dot + 1);
+  for (char& c : caption) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return caption;
+}
+
 int CompressionLevelValue(int levelIndex) {
   if (levelIndex < 0 || levelIndex >= static_cast<int>(std::size(kCompressionLevels))) {
     return kCompressionLevels[kDefaultLevelIndex].Value;
@@ -155,6 +171,13 @@ std::optional<std::string_view> CheckNewArchiveForm(bool addListEmpty, std::stri
   if (addListEmpty) return "압축할 파일이 선택되지 않았습니다.";
   if (password != confirmation) return "암호가 정확하지 않습니다.";
   return std::nullopt;
+}
+
+std::optional<std::string_view> CheckPasswordForName(std::string_view fileName, std::string_view password) {
+  if (password.empty()) return std::nullopt;
+  const auto* format = engine::TJclCompressionArchiveFormats::Instance().FindCompressFormat(fileName);
+  if (!format || format->CanEncrypt()) return std::nullopt;
+  return "이 압축 형식은 암호를 지원하지 않습니다. 암호를 쓰려면 ZIP 또는 7Z 형식을 고르십시오.";
 }
 
 // --- Lines handed to the dialog ---

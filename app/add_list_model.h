@@ -26,6 +26,14 @@ bool FormatTakesLevelAndVolumes(int formatIndex);
 // "." and the format's text in lower case (".zip"); empty for an index out of range.
 std::string FormatExtension(int formatIndex);
 
+// ZIP and 7Z can be encrypted; the others store everything in the clear.
+bool FormatTakesPassword(int formatIndex);
+
+// The format an existing archive shows in the add form, from its name: the list's text where
+// the list has it (a.tar.gz and a.tgz: "TGZ"; a.tar.bz2: "TBZ"), else its extension in capitals
+// ("GZ", "XZ"); empty without an extension.
+std::string ArchiveFormatCaption(std::string_view archiveName);
+
 struct TCompressionLevelChoice {
   std::string_view Caption;  // Korean message id
   int Value;                 // passed to the engine unchanged
@@ -98,6 +106,10 @@ std::string NameForFormat(std::string_view currentName, int formatIndex);
 // list, or passwords that differ.
 std::optional<std::string_view> CheckNewArchiveForm(bool addListEmpty, std::string_view password,
                                                     std::string_view confirmation);
+
+// The message id when a password is typed for an archive name whose format (chosen by its
+// extension, as when writing) cannot be encrypted; nullopt otherwise.
+std::optional<std::string_view> CheckPasswordForName(std::string_view fileName, std::string_view password);
 
 // --- Lines handed to the dialog ---
 

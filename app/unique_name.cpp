@@ -30,4 +30,10 @@ std::string ProposedNewName(const std::string& path) {
 
 std::string UniqueName(const std::string& path) { return ProposedNewName(path); }
 
+std::string UniqueName(const std::string& path, const std::function<bool(const std::string&)>& taken) {
+  std::string candidate = path;
+  for (int n = 1; taken(candidate) && n < 1000000;) candidate = Numbered(path, ++n);
+  return candidate;
+}
+
 }  // namespace velmor::app

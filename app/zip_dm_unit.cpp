@@ -91,6 +91,13 @@ void NormalizePackedName(std::string& name) {
   if (name == ".") name.clear();
 }
 
+// A single file name ending in ".tar", with no folder part.
+bool IsPlainTarName(const std::string& name) {
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+  const std::string lower = common::AsciiLower(name);
+  return lower.size() > 4 && lower.ends_with(".tar");
+}
+
 // UTF-16 code-unit order of a code point: supplementary characters (surrogate pairs) sort
 // between U+D7FF and U+E000.
 uint32_t Utf16OrderKey(uint32_t cp) {
@@ -301,9 +308,14 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
 
   TJclCompressionArchive& archive = *FArchive;
   const std::string& kind = archive.ArchiveName();
+  const TJclCompressionArchiveFormat& outerFormat = archive.Format();
+  // The stream's own name counts when it is a plain tar name (gzip keeps one; Velmor's own
+  // .tgz files carry "x.tar"), so that such a file opens as the tar inside, as unnamed ones do.
   if (!AReCall && (kind == "Rpm archive" || kind == "GZip archive" || kind == "BZip2 archive") &&
-      archive.ItemCount() == 1 && !archive.Items(0).Directory() && archive.Items(0).PackedName.empty() &&
+      archive.ItemCount() == 1 && !archive.Items(0).Directory() &&
+      (archive.Items(0).PackedName.empty() || IsPlainTarName(archive.Items(0).PackedName)) &&
       !archive.GetNestedArchiveName(archive.Items(0)).empty()) {
+    const std::string streamName = archive.Items(0).PackedName;
     std::string inner;
     try {
       const auto folder = NestedArchiveWorkFolder();
@@ -317,7 +329,13 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
       inner.clear();
     }
     if (!inner.empty()) OpenArchive(inner, false);
-    if (!FArchive) OpenArchive(FileName, true);
+    if (FArchive) {
+      nestedOuterName_ = FileName;
+      nestedOuterFormat_ = &outerFormat;
+      nestedStreamName_ = streamName;
+    } else {
+      OpenArchive(FileName, true);
+    }
     return;
   }
 
@@ -329,6 +347,9 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
 void Tzip_dm::ReleaseArchive() {
   FItems.clear();
   FArchive.reset();
+  nestedOuterName_.clear();
+  nestedOuterFormat_ = nullptr;
+  nestedStreamName_.clear();
 }
 
 void Tzip_dm::CloseArchive() {
@@ -365,6 +386,11 @@ std::span<const TJclCompressionItem* const> Tzip_dm::SortedItems() {
 }
 
 std::string Tzip_dm::GetArchiveName() const {
+  if (FArchive && !nestedOuterName_.empty()) return nestedOuterName_;
+  return OpenFileName();
+}
+
+std::string Tzip_dm::OpenFileName() const {
   if (!FArchive || FArchive->VolumeCount() == 0) return {};
   return FArchive->Volumes(0).FileName;
 }
@@ -380,7 +406,12 @@ bool Tzip_dm::IsArchiveFormat(const std::string& APath) const {
 }
 
 bool Tzip_dm::IsUpdateArchive() const {
-  return dynamic_cast<engine::TJclUpdateArchive*>(FArchive.get()) != nullptr;
+  if (!dynamic_cast<engine::TJclUpdateArchive*>(FArchive.get())) return false;
+  return nestedOuterName_.empty() || NestedOuterWritable();
+}
+
+bool Tzip_dm::NestedOuterWritable() const {
+  return nestedOuterFormat_ && nestedOuterFormat_->CreateOutArchive != nullptr;
 }
 
 bool Tzip_dm::HasEncryptedItem() const {

@@ -70,12 +70,15 @@ class Tzip_dm {
   int ItemCount() { return GetItemCount(); }
   // The sorted entry list itself (valid until the archive changes).
   std::span<const TJclCompressionItem* const> SortedItems();
-  // The first volume's file name; empty when no archive is open.
+  // The archive's file name as the person opened it: the first volume's, or for an archive
+  // unpacked from a compressed single stream (x.tar.gz) the compressed file's. Empty when no
+  // archive is open.
   std::string GetArchiveName() const;
   std::string ArchiveName() const { return GetArchiveName(); }
   // Whether a file can be opened as an archive, judged by its name.
   bool IsArchiveFormat(const std::string& APath) const;
-  // True when the open archive can be updated (add, delete).
+  // True when the open archive can be updated (add, delete); for an archive unpacked from a
+  // compressed single stream, only when that stream's format can be written again.
   bool IsUpdateArchive() const;
   // Ordinal comparison of UTF-16 code units of the entries' paths.
   static int CompressionArchiveSort(const TJclCompressionItem* Item1, const TJclCompressionItem* Item2);
@@ -187,6 +190,19 @@ class Tzip_dm {
   // Gives a new archive object the session's password handling and name code page.
   void PrepareForReading(TJclCompressionArchive& archive);
   bool TryList(TJclCompressionArchive& archive, bool requireNamedFirstEntry);
+  // The file the engine reads: the first volume's (for x.tar.gz the unpacked tar).
+  std::string OpenFileName() const;
+  // Reopens a file the session has just written (CreateArchive) and keeps what it was
+  // unpacked from.
+  void ReopenWritten(const std::string& fileName);
+  // Whether the compressed file the open archive came from can be written again.
+  bool NestedOuterWritable() const;
+  // Writes innerFile as the single stream of the compressed file the open archive came from,
+  // on the worker with the progress window; the file is replaced only when the new one is
+  // complete. False (FOperationResult E_FAIL, FLastError) on failure or cancel.
+  bool RecompressNested(const std::string& innerFile, TProgressUI* progress);
+  // Refuses a change to an archive whose compressed outer file cannot be written again.
+  bool RefuseUnwritableNested();
 
   TSessionUI& ui_;
   std::unique_ptr<settings::SettingsStore> FConfigIni;
@@ -195,6 +211,11 @@ class Tzip_dm {
 
   std::vector<const TJclCompressionItem*> FItems;
   std::unique_ptr<TJclCompressionArchive> FArchive;
+  // When the open archive was unpacked from a compressed single stream (x.tar.gz holds
+  // x.tar): that file and its format. Changes to the archive are written back into it.
+  std::string nestedOuterName_;
+  const engine::TJclCompressionArchiveFormat* nestedOuterFormat_ = nullptr;
+  std::string nestedStreamName_;  // the name stored for the stream, often none
   bool FCTM_Bool = false;
   bool FReadyUpdate = false;
   bool FExtractRefused = false;

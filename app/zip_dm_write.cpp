@@ -7,11 +7,13 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/add_list.h"
 #include "app/progress_math.h"
 #include "app/unique_name.h"
+#include "app/volume_set_name.h"
 #include "app/work_thread.h"
 #include "app/zip_dm_unit.h"
 #include "common/own_temp_names.h"
@@ -28,14 +30,17 @@ using engine::TJclUpdateArchive;
 
 namespace {
 
-// N.ext -> N.%.3d.ext: the volumes are N.001.ext, N.002.ext, ...
-std::string VolumePattern(const std::string& path) {
-  const std::filesystem::path p(path);
-  const std::string name = p.filename().string();
-  const size_t dot = name.find_last_of('.');
-  const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  return (p.parent_path() / (base + ".%.3d" + ext)).string();
+// The name of the tar wrapped into a single-stream archive, as a reader names the stream:
+// a.tgz, a.tar.gz and a.gz all hold a.tar.
+std::string TapeNameFor(const std::string& archive) {
+  std::string name = std::filesystem::path(archive).stem().string();
+  if (common::AsciiLower(std::filesystem::path(name).extension().string()) != ".tar") name += ".tar";
+  return name;
+}
+
+bool IsSingleStream(const engine::TJclCompressionArchiveFormat& format) {
+  const std::string name = common::AsciiLower(format.Name);
+  return name == "gzip" || name == "bzip2" || name == "xz";
 }
 
 bool IsFolder(const std::string& path) {
@@ -119,14 +124,87 @@ void Tzip_dm::RunWorker(TProgressUI* progress) {
   if (FArchive) FArchive->OnProgress = nullptr;
 }
 
+void Tzip_dm::ReopenWritten(const std::string& fileName) {
+  const std::string outerName = nestedOuterName_;
+  const auto* outerFormat = nestedOuterFormat_;
+  const std::string streamName = nestedStreamName_;
+  CreateArchive(FArchive, fileName, false);
+  if (FArchive && !outerName.empty()) {
+    nestedOuterName_ = outerName;
+    nestedOuterFormat_ = outerFormat;
+    nestedStreamName_ = streamName;
+  }
+}
+
+bool Tzip_dm::RefuseUnwritableNested() {
+  if (nestedOuterName_.empty() || NestedOuterWritable()) return false;
+  FOperationResult = engine::E_FAIL;
+  FLastError = _T("이 압축 파일은 바꿀 수 없습니다. 바깥 압축 형식으로 다시 쓸 수 없습니다.");
+  ReportWriteFailure(FLastError);
+  return true;
+}
+
+bool Tzip_dm::RecompressNested(const std::string& innerFile, TProgressUI* progress) {
+  std::error_code ec;
+  // Written where the file really lies (a link keeps pointing at it), with its permissions.
+  const std::string outer = std::filesystem::canonical(nestedOuterName_, ec).string();
+  if (ec || !nestedOuterFormat_) {
+    FOperationResult = engine::E_FAIL;
+    FLastError = nestedOuterName_ + ": " + ec.message();
+    ReportWriteFailure(FLastError);
+    return false;
+  }
+  struct stat st {};
+  auto writer = std::make_unique<TJclCompressArchive>(*nestedOuterFormat_, outer, 0, false);
+  writer->NewFileMode = ::stat(outer.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+  try {
+    // The stream keeps the name it had (none: a reader names it after the compressed file).
+    writer->AddFile(nestedStreamName_, innerFile);
+  } catch (const engine::EJclCompressionError& e) {
+    FOperationResult = engine::E_FAIL;
+    FLastError = e.what();
+    ReportWriteFailure(FLastError);
+    return false;
+  }
+  std::unique_ptr<TJclCompressionArchive> inner = std::move(FArchive);
+  FArchive = std::move(writer);
+  if (progress) progress->SetCaption(_T("작업중"));
+  RunWorker(progress);
+  const bool cancelled = FArchive->CancelCurrentOperation;
+  FArchive = std::move(inner);
+  // The list must not keep pointers into the writer, which is gone now.
+  SortItems();
+  if (FOperationResult == 0 && !cancelled) return true;
+  FOperationResult = engine::E_FAIL;
+  if (!cancelled) ReportWriteFailure(FLastError);
+  return false;
+}
+
 void Tzip_dm::NewCreateArchive(const std::string& FileName, const std::vector<std::string>& AddFiles,
                                int CompressionLevel, const std::string& APassword, int64_t VolumeSize) {
+  // A password asked for is never dropped: a format that cannot encrypt writes nothing, and
+  // the shown archive stays open.
+  const auto* requested = engine::TJclCompressionArchiveFormats::Instance().FindCompressFormat(FileName);
+  if (requested && !APassword.empty() && !requested->CanEncrypt()) {
+    FOperationResult = engine::E_FAIL;
+    FLastError = _T("이 압축 형식은 암호를 지원하지 않습니다. 암호를 쓰려면 ZIP 또는 7Z 형식을 고르십시오.");
+    ReportWriteFailure(FLastError);
+    return;
+  }
+
   const std::string previous = FArchive ? GetArchiveName() : std::string();
   CloseAllArchive();
 
+  // An existing file is never overwritten: a name already taken gives way to a free one beside
+  // it. A split archive takes a name none of whose volumes exists, so that a new set never
+  // mixes with the volumes of an older one.
   std::string target = FileName;
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) target = UniqueName(target);
+  if (VolumeSize > 0) {
+    target = FreeVolumeSetName(target);
+  } else if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+    target = UniqueName(target);
+  }
 
   const auto* format = engine::TJclCompressionArchiveFormats::Instance().FindCompressFormat(target);
   if (!format) return;
@@ -185,13 +263,13 @@ void Tzip_dm::NewCreateArchive(const std::string& FileName, const std::vector<st
       // readable by this user only, and goes with the folder however the write ends.
       common::TPrivateTempFolder tapeFolder(common::TempDir());
       if (tapeFolder.Path().empty()) {
-        ReportWriteFailure(common::TempDir().string() + ": " + std::strerror(errno));
+        FOperationResult = engine::E_FAIL;
+        FLastError = common::TempDir().string() + ": " + std::strerror(errno);
+        ReportWriteFailure(FLastError);
         ::unlink(target.c_str());
         return;
       }
-      std::filesystem::path tarName = std::filesystem::path(FileName).filename();
-      tarName.replace_extension(".tar");
-      const std::string tape = (tapeFolder.Path() / tarName).string();
+      const std::string tape = (tapeFolder.Path() / TapeNameFor(target)).string();
       const auto* tarFormat = engine::TJclCompressionArchiveFormats::Instance().FindByName("tar");
       auto tapeWriter = std::make_unique<TJclCompressArchive>(*tarFormat, tape, 0, false);
       tapeWriter->DuplicateCheck = engine::TJclDuplicateCheck::dcAll;
@@ -218,8 +296,16 @@ void Tzip_dm::NewCreateArchive(const std::string& FileName, const std::vector<st
 void Tzip_dm::AddArchive(const std::string& BasePath, const std::vector<std::string>& AddFiles) {
   auto* archive = dynamic_cast<TJclCompressArchive*>(FArchive.get());
   if (!archive) return;
+  if (RefuseUnwritableNested()) return;
   const bool isUpdate = dynamic_cast<TJclUpdateArchive*>(archive) != nullptr;
   const bool isNew = !isUpdate;
+  if (isUpdate && IsSingleStream(archive->Format())) {
+    // gzip, bzip2 and xz compress exactly one file; the library would fail with a bare code.
+    FOperationResult = engine::E_FAIL;
+    FLastError = _T("이 압축 파일에는 파일을 하나만 담을 수 있어 추가할 수 없습니다.");
+    ReportWriteFailure(FLastError);
+    return;
+  }
   std::string base = BasePath;
   if (!base.empty() && base.back() != '/') base += '/';
   archive->CancelCurrentOperation = false;
@@ -237,14 +323,16 @@ void Tzip_dm::AddArchive(const std::string& BasePath, const std::vector<std::str
   // Leaves the session as it was before the add: the archive's file reopened when it holds
   // something, else nothing open.
   auto abandon = [&] {
-    const std::string name = GetArchiveName();
-    CloseAllArchive();
+    const std::string name = OpenFileName();
     std::error_code ec;
     if (isNew && !name.empty() && std::filesystem::exists(name, ec) && std::filesystem::file_size(name, ec) == 0) {
+      CloseAllArchive();
       std::filesystem::remove(name, ec);  // the empty probe of a new archive
     }
     if (!name.empty() && std::filesystem::exists(name, ec) && std::filesystem::file_size(name, ec) > 0) {
-      CreateArchive(FArchive, name, false);
+      ReopenWritten(name);
+    } else {
+      CloseAllArchive();
     }
   };
 
@@ -303,11 +391,23 @@ void Tzip_dm::AddArchive(const std::string& BasePath, const std::vector<std::str
     }
     return;
   }
-  if (progress) progress->ShowFinished();
   const std::string finalName = archive->Volumes(0).FileName;
   const std::string tempName = archive->Volumes(0).TmpFileName;
-  CloseAllArchive();
-  if (finalName.empty()) return;
+  if (isUpdate && !nestedOuterName_.empty() && !tempName.empty()) {
+    // The archive was unpacked from a compressed file: the new tar goes back into that file
+    // first, and the unpacked copy is replaced only when the compressed file holds it.
+    if (!RecompressNested(tempName, progress.get())) {
+      std::error_code ec;
+      std::filesystem::remove(tempName, ec);
+      archive->Volumes(0).TmpFileName.clear();
+      return;
+    }
+  }
+  if (progress) progress->ShowFinished();
+  if (finalName.empty()) {
+    CloseAllArchive();
+    return;
+  }
   if (isUpdate && !tempName.empty()) {
     // The archive is replaced where it really lies (a link keeps pointing at it).
     std::error_code ec;
@@ -319,12 +419,13 @@ void Tzip_dm::AddArchive(const std::string& BasePath, const std::vector<std::str
       ReportWriteFailure(FLastError);
     }
   }
-  CreateArchive(FArchive, finalName, false);
+  ReopenWritten(finalName);
 }
 
 void Tzip_dm::DeleteSelected() {
   auto* update = dynamic_cast<TJclUpdateArchive*>(FArchive.get());
   if (!update) return;
+  if (RefuseUnwritableNested()) return;
   for (size_t i = 0; i < update->ItemCount();) {
     if (update->Items(i).Selected) {
       update->DeleteItem(i);
@@ -336,6 +437,8 @@ void Tzip_dm::DeleteSelected() {
   if (update->ItemCount() == 0) {
     std::vector<std::string> files;
     for (size_t v = 0; v < update->VolumeCount(); ++v) files.push_back(update->Volumes(v).FileName);
+    // An archive unpacked from a compressed file goes with that file.
+    if (!nestedOuterName_.empty()) files.push_back(nestedOuterName_);
     CloseAllArchive();
     for (const auto& f : files) {
       std::error_code ec;
@@ -344,7 +447,9 @@ void Tzip_dm::DeleteSelected() {
     return;
   }
   Archive_Sel_Init();
-  update->ReplaceVolumes = true;
+  const bool nested = !nestedOuterName_.empty();
+  // An archive unpacked from a compressed file is replaced only after that file was.
+  update->ReplaceVolumes = !nested;
   update->CancelCurrentOperation = false;
   std::unique_ptr<TProgressUI> progress = ui_.CreateProgress();
   if (progress) {
@@ -352,6 +457,17 @@ void Tzip_dm::DeleteSelected() {
     progress->Show();
   }
   RunWorker(progress.get());
+  if (nested && FOperationResult == 0 && !update->CancelCurrentOperation) {
+    const std::string tempName = update->Volumes(0).TmpFileName;
+    update->Volumes(0).TmpFileName.clear();
+    std::error_code ec;
+    if (!RecompressNested(tempName, progress.get())) {
+      std::filesystem::remove(tempName, ec);
+      return;
+    }
+    const std::string unpacked = std::filesystem::canonical(update->Volumes(0).FileName, ec).string();
+    if (ec || !MoveReplacing(tempName, unpacked)) std::filesystem::remove(tempName, ec);
+  }
   if (FOperationResult == 0) {
     if (progress) progress->ShowFinished();
   } else if (!update->CancelCurrentOperation) {

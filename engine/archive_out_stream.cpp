@@ -26,6 +26,16 @@ std::string TempNameFor(const std::string& final) {
   return (p.parent_path() / ("." + p.filename().string().substr(0, 128) + common::OwnTempTag() + ".tmp")).string();
 }
 
+// Renames from to to unless something exists at to (EEXIST then). File systems without an
+// exclusive rename get a hard link and the removal of the old name, which is just as exclusive.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
 void SyncFolder(const std::string& file) {
   const std::string folder = std::filesystem::path(file).parent_path().string();
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -147,8 +157,15 @@ bool ArchiveOutStream::Finish(std::string* error) {
 
 bool ArchiveOutStream::Install(std::string* error) {
   for (size_t i = 0; i < temps_.size(); ++i) {
-    if (::rename(temps_[i].c_str(), finals_[i].c_str()) != 0) {
-      if (error) *error = finals_[i] + ": " + std::strerror(errno);
+    const bool placed = neverReplace_ ? RenameNoReplace(temps_[i], finals_[i])
+                                      : ::rename(temps_[i].c_str(), finals_[i].c_str()) == 0;
+    if (!placed) {
+      const int e = errno;
+      if (neverReplace_) {
+        // The parts placed so far are ours alone: no half set stays behind.
+        for (size_t j = 0; j < i; ++j) ::unlink(finals_[j].c_str());
+      }
+      if (error) *error = finals_[i] + ": " + std::strerror(e);
       return false;
     }
   }

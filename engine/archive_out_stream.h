@@ -25,6 +25,9 @@ class ArchiveOutStream final : public ComObject<ArchiveOutStream, IOutStream> {
   bool Finish(std::string* error);
   // Renames every finished part over its target; false (with a message) on failure.
   bool Install(std::string* error);
+  // Makes Install refuse to replace any existing file: a part whose name is taken fails the
+  // install, and the parts already put in place are removed again.
+  void NeverReplace() { neverReplace_ = true; }
   // Removes every temporary part.
   void Discard();
   // Leaves the finished temporary parts for the caller to move.
@@ -55,6 +58,7 @@ class ArchiveOutStream final : public ComObject<ArchiveOutStream, IOutStream> {
   uint64_t length_ = 0;
   int error_ = 0;
   bool finished_ = false;
+  bool neverReplace_ = false;
   uint64_t sinceWriteback_ = 0;
 };
 

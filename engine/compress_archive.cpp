@@ -139,6 +139,10 @@ void TJclCompressArchive::AddDirectory(const std::string& packedName, const std:
 }
 
 void TJclCompressArchive::WriteItems(IOutArchive& writer, ArchiveOutStream& out) {
+  // The library would drop the password without a word and write everything in the clear.
+  if (!Password.empty() && !format_.CanEncrypt()) {
+    throw EJclCompressionError(format_.Name + " archives cannot be encrypted; nothing was written");
+  }
   ComPtr<IOutArchive> w(&writer);
   if (auto props = w.Query<ISetProperties>(IID_ISetProperties)) {
     std::vector<std::wstring> names;
@@ -196,6 +200,9 @@ void TJclCompressArchive::Compress() {
   ComPtr<IOutArchive> writer = format_.CreateOutArchive();
   if (!writer) throw EJclCompressionError("Sevenzip: Failed to get out archive interface for " + format_.Name);
   auto out = MakeCom<ArchiveOutStream>(volumeName_, volumeMask_ ? volumeMaxSize_ : 0, NewFileMode);
+  // A new volume set takes only free names (a single new archive replaces the empty file the
+  // session put there to claim the name).
+  if (volumeMask_) out->NeverReplace();
   WriteItems(*writer, *out);
   std::string error;
   if (!out->Install(&error)) {

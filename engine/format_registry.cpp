@@ -67,6 +67,8 @@ bool TJclCompressionArchiveFormat::MatchesFileName(std::string_view fileName) co
   return false;
 }
 
+bool TJclCompressionArchiveFormat::CanEncrypt() const { return IsZip || common::AsciiLower(Name) == "7z"; }
+
 std::string TJclCompressionArchiveFormat::AddExtensionFor(std::string_view archiveExtension) const {
   const std::string ext = common::AsciiLower(archiveExtension);
   for (size_t i = 0; i < Extensions.size() && i < AddExtensions.size(); ++i) {

@@ -48,6 +48,9 @@ struct TJclCompressionArchiveFormat {
   bool MatchesFileName(std::string_view fileName) const;
   // The extension an unnamed inner stream gets for an archive with this extension ("tgz" -> ".tar").
   std::string AddExtensionFor(std::string_view archiveExtension) const;
+  // Whether archives of this format can be written encrypted (ZIP and 7z; tar, WIM and the
+  // single-stream formats store everything in the clear).
+  bool CanEncrypt() const;
 };
 
 class TJclCompressionArchiveFormats {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/add_list_model.h"
 #include "engine/format_registry.h"
 
 namespace velmor::cli {
@@ -147,7 +148,15 @@ int CommandAdd(app::Tzip_dm& session, const std::string& archive, const std::vec
     }
     std::string trimmed = p;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    lines.push_back(std::filesystem::absolute(trimmed, ec).lexically_normal().string());
+    const std::string full = std::filesystem::absolute(trimmed, ec).lexically_normal().string();
+    // "|" separates the fields of an add-list line; such a name would be read as another.
+    if (full.find('|') != std::string::npos) {
+      err << "velmor-cli: " << p << ": names containing \"|\" cannot be added\n";
+      return kExitUsage;
+    }
+    // The same line the window makes for a dropped path, so that a .tgz or .tbz wraps its
+    // inputs in a tar exactly as there.
+    lines.push_back(app::PrefillLine(full));
   }
   std::error_code ec;
   if (std::filesystem::exists(archive, ec)) {

@@ -16,6 +16,7 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -342,10 +343,24 @@ int64_t TZip_Addcompression_Form::GetVolumeSize() const {
 }
 
 void TZip_Addcompression_Form::UseAddForm(const std::string& archiveName) {
+  {
+    // The archive's own format, shown as it is; choosing it must not rename the archive.
+    const QSignalBlocker quiet(Op_ComboBox1);
+    const QString caption = QString::fromStdString(app::ArchiveFormatCaption(archiveName));
+    int index = Op_ComboBox1->findText(caption, Qt::MatchExactly);
+    if (index < 0) {
+      Op_ComboBox1->addItem(caption);
+      index = Op_ComboBox1->count() - 1;
+    }
+    Op_ComboBox1->setCurrentIndex(index);
+  }
   edtFilename->setText(QString::fromStdString(archiveName));
+  PS_Edit1->clear();
+  PS_Edit2->clear();
   for (QWidget* control : {static_cast<QWidget*>(edtFilename), static_cast<QWidget*>(btnBrowse),
                            static_cast<QWidget*>(Op_ComboBox1), static_cast<QWidget*>(Op_ComboBox2),
-                           static_cast<QWidget*>(PS_Edit1), static_cast<QWidget*>(PS_Edit2)}) {
+                           static_cast<QWidget*>(PS_Edit1), static_cast<QWidget*>(PS_Edit2),
+                           static_cast<QWidget*>(cbPassword)}) {
     control->setEnabled(false);
   }
 }
@@ -360,6 +375,17 @@ void TZip_Addcompression_Form::Op_ComboBox1Change() {
   }
   Op_ComboBox2->setEnabled(levelAndVolumes);
   cb_SplitSize->setEnabled(levelAndVolumes);
+  // A format that cannot encrypt takes no password: the fields are emptied and disabled, so
+  // that nothing typed is silently left out of the archive.
+  const bool password = app::FormatTakesPassword(format);
+  if (!password) {
+    PS_Edit1->clear();
+    PS_Edit2->clear();
+  }
+  for (QWidget* control : {static_cast<QWidget*>(PS_Edit1), static_cast<QWidget*>(PS_Edit2),
+                           static_cast<QWidget*>(cbPassword)}) {
+    control->setEnabled(password);
+  }
 }
 
 void TZip_Addcompression_Form::cb_SplitSizeChange(int index) {
@@ -410,6 +436,11 @@ void TZip_Addcompression_Form::btnBrowseClick() {
 void TZip_Addcompression_Form::btnOKClick() {
   if (const auto message = app::CheckNewArchiveForm(FList.Empty(), PS_Edit1->text().toStdString(),
                                                     PS_Edit2->text().toStdString())) {
+    AppMessageBox(this, TrText(*message), QMessageBox::NoIcon, QMessageBox::Ok);
+    return;
+  }
+  // A name typed with another extension decides the format too.
+  if (const auto message = app::CheckPasswordForName(FileName(), PS_Edit1->text().toStdString())) {
     AppMessageBox(this, TrText(*message), QMessageBox::NoIcon, QMessageBox::Ok);
     return;
   }

@@ -39,8 +39,8 @@ class TZip_Addcompression_Form : public QDialog {
   // name field is empty or only an extension, names the archive after the first line's path.
   // The list is refreshed by the caller (RefreshList) or when the dialog is shown.
   void AddItemList(const std::vector<std::string>& SelectList);
-  // The add form: the name field shows archiveName; name, format, level and passwords are
-  // disabled.
+  // The add form: the name field shows archiveName and the format list its format (by its
+  // name); name, format, level and passwords are disabled.
   void UseAddForm(const std::string& archiveName);
 
   int GetCompressionLevel() const;

@@ -101,6 +101,18 @@ TEST(ArchiveWriting, PasswordProtectsZipAnd7z) {
   z.AddFile("a.txt", (src / "a.txt").string());
   EXPECT_THROW(z.Compress(), EJclCompressionError);
   EXPECT_FALSE(std::filesystem::exists(out / "korean.zip"));
+
+  // Formats that cannot encrypt refuse a password rather than store everything in the clear.
+  for (const std::string fmt : {"tar", "wim", "gzip", "bzip2"}) {
+    SCOPED_TRACE(fmt);
+    const auto path = out / ("clear." + fmt);
+    TJclCompressArchive a(Format(fmt), path.string(), 0, false);
+    a.Password = "secret";
+    a.AddFile("a.txt", (src / "a.txt").string());
+    EXPECT_THROW(a.Compress(), EJclCompressionError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  EXPECT_EQ(FolderListing(out), (std::set<std::string>{"p.7z", "p.zip"}));
 }
 
 TEST(ArchiveWriting, SplitVolumesAreNumberedAndReadBack) {
@@ -122,6 +134,21 @@ TEST(ArchiveWriting, SplitVolumesAreNumberedAndReadBack) {
   TJclDecompressArchive back(Format("7z"), (out / "b.%.3d.7z").string(), 100000, true);
   back.ExtractAll((out / "x").string(), true);
   EXPECT_EQ(ReadFile(out / "x/noise.bin"), noise);
+}
+
+TEST(ArchiveWriting, AVolumeSetNeverReplacesAnExistingFile) {
+  const auto src = MakeTempDir("src");
+  std::string noise;
+  uint32_t x = 777;
+  for (int i = 0; i < 300000; ++i) noise += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  WriteFile(src / "noise.bin", noise);
+  const auto out = MakeTempDir("out");
+  WriteFile(out / "b.003.7z", "someone else's");
+  TJclCompressArchive a(Format("7z"), (out / "b.%.3d.7z").string(), 100000, true);
+  a.AddFile("noise.bin", (src / "noise.bin").string());
+  EXPECT_THROW(a.Compress(), EJclCompressionError);
+  EXPECT_EQ(ReadFile(out / "b.003.7z"), "someone else's");
+  EXPECT_EQ(FolderListing(out), std::set<std::string>{"b.003.7z"}) << "no part of the new set stays behind";
 }
 
 TEST(ArchiveWriting, UpdateAddsReplacesAndDeletes) {

@@ -302,3 +302,50 @@ TEST_F(AddCompressionDialog, FilePickerHandsOverTheChosenItemsWithTheirFolderPre
       << "the names keep their folder; the flags follow what each path is";
   EXPECT_EQ(Total(), "전체크기: 1B");
 }
+
+TEST_F(AddCompressionDialog, OnlyFormatsThatEncryptTakeAPassword) {
+  dialog->show();
+  auto* format = Get<QComboBox>("Op_ComboBox1");
+  auto* password = Get<QLineEdit>("PS_Edit1");
+  auto* confirmation = Get<QLineEdit>("PS_Edit2");
+  for (int i = 0; i < format->count(); ++i) {
+    format->setCurrentIndex(i);
+    const bool encrypts = format->currentText() == "ZIP" || format->currentText() == "7Z";
+    EXPECT_EQ(password->isEnabled(), encrypts) << format->currentText().toStdString();
+    EXPECT_EQ(confirmation->isEnabled(), encrypts) << format->currentText().toStdString();
+  }
+
+  // A password typed for ZIP does not linger, unseen, when TAR is chosen.
+  format->setCurrentIndex(0);
+  password->setText(QStringLiteral("secret"));
+  confirmation->setText(QStringLiteral("secret"));
+  format->setCurrentIndex(2);  // TAR
+  EXPECT_EQ(dialog->GetPassword(), "");
+  format->setCurrentIndex(0);
+  EXPECT_TRUE(password->isEnabled());
+  EXPECT_EQ(password->text().toStdString(), "");
+
+  // A name typed with an extension that cannot encrypt is caught before anything is written.
+  dialog->AddItemList({(dir / "c.txt").string()});
+  Get<QLineEdit>("edtFilename")->setText(QString::fromStdString((dir / "typed.tar").string()));
+  password->setText(QStringLiteral("secret"));
+  confirmation->setText(QStringLiteral("secret"));
+  {
+    const TMessageBoxAnswer ok(QMessageBox::Ok);
+    Get<QPushButton>("btnOK")->click();
+    ASSERT_TRUE(ok.Answered());
+    EXPECT_EQ(ok.Text.toStdString(), "이 압축 형식은 암호를 지원하지 않습니다. 암호를 쓰려면 ZIP 또는 7Z 형식을 고르십시오.");
+  }
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(AddCompressionDialog, TheAddFormShowsTheArchivesOwnFormat) {
+  for (const auto& [name, caption] : std::vector<std::pair<std::string, std::string>>{
+           {"/w/a.tar.gz", "TGZ"}, {"/w/a.TGZ", "TGZ"}, {"/w/a.tar.bz2", "TBZ"}, {"/w/a.7z", "7Z"},
+           {"/w/a.tar", "TAR"}, {"/w/a.wim", "WIM"}, {"/w/a.zip", "ZIP"}, {"/w/a.gz", "GZ"}}) {
+    forms::TZip_Addcompression_Form form;
+    form.UseAddForm(name);
+    EXPECT_EQ(Child<QComboBox>(&form, "Op_ComboBox1")->currentText().toStdString(), caption) << name;
+    EXPECT_EQ(form.FileName(), name) << "showing the format does not rename the archive";
+  }
+}

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -242,6 +243,51 @@ TEST_F(MainWindowWrite, DroppedFileIsAddedToTheShownFolder) {
   ASSERT_TRUE(window->IsArchiveShown());
   EXPECT_EQ(ShownFolder(), "docs/") << "the window shows the folder it showed";
   EXPECT_EQ(ListCaptions(), (std::vector<std::string>{"..", "b.txt", "c.txt", "sub"}));
+}
+
+TEST_F(MainWindowWrite, AddingToAndDeletingFromAShownTarGzChangesTheRealFile) {
+  const auto outer = dir / "shown.tar.gz";
+  std::string out;
+  ASSERT_EQ(RunCommand("cd " + ShellQuote((dir / "in").string()) + " && tar cf - a.txt docs | gzip -n > " +
+                           ShellQuote(outer.string()),
+                       &out),
+            0)
+      << out;
+  const std::string tarList = "tar tzf " + ShellQuote(outer.string()) + " | LC_ALL=C sort";
+  window->LoadArchive(outer.string());
+  ASSERT_TRUE(window->IsArchiveShown());
+
+  std::string shownName, shownFormat;
+  {
+    TModalScript script;
+    script.Then("frmAddQ", [&](QWidget* question) { Child<QPushButton>(question, "btnOK")->click(); })
+        .Then("Zip_Addcompression_Form", [&](QWidget* dialog) {
+          shownName = Child<QLineEdit>(dialog, "edtFilename")->text().toStdString();
+          shownFormat = Child<QComboBox>(dialog, "Op_ComboBox1")->currentText().toStdString();
+          Child<QPushButton>(dialog, "btnOK")->click();
+        });
+    window->DropFiles({In("b.txt")});
+    ASSERT_TRUE(script.Done());
+  }
+  EXPECT_EQ(shownName, outer.string()) << "the add form names the file that was opened";
+  EXPECT_EQ(shownFormat, "TGZ");
+  ASSERT_EQ(RunCommand(tarList, &out), 0) << out;
+  EXPECT_EQ(out, "a.txt\nb.txt\ndocs/\ndocs/c.txt\ndocs/sub/\ndocs/sub/d.txt\n");
+  ASSERT_TRUE(window->IsArchiveShown());
+  EXPECT_EQ(session->ArchiveName(), outer.string());
+  const std::vector<std::string> captions = ListCaptions();
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "b.txt"), captions.end()) << "the window shows the real file";
+
+  SelectRow("a.txt");
+  {
+    const TMessageBoxAnswer yes(QMessageBox::Yes);
+    window->DeleteSelectedCommand();
+    ASSERT_TRUE(yes.Answered());
+  }
+  ASSERT_EQ(RunCommand(tarList, &out), 0) << out;
+  EXPECT_EQ(out, "b.txt\ndocs/\ndocs/c.txt\ndocs/sub/\ndocs/sub/d.txt\n");
+  ASSERT_TRUE(window->IsArchiveShown());
+  EXPECT_EQ(session->ArchiveName(), outer.string());
 }
 
 TEST_F(MainWindowWrite, DeleteKeyAsksRemovesTheRowsAndKeepsTheFolder) {

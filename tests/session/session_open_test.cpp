@@ -125,7 +125,7 @@ TEST_F(SessionOpen, TarGzShowsTheTapeArchiveInside) {
   session.OpenArchive((out / "x.tar.gz").string(), false);
   ASSERT_NE(session.Archive(), nullptr);
   EXPECT_EQ(session.Archive()->ArchiveName(), "TAR archive");
-  EXPECT_EQ(session.GetArchiveName(), (app::NestedArchiveWorkFolder() / "x.tar").string());
+  EXPECT_EQ(session.GetArchiveName(), (out / "x.tar.gz").string()) << "named as opened, not as unpacked";
   std::set<std::string> paths;
   for (const auto& p : Paths(session)) paths.insert(p);
   EXPECT_TRUE(paths.count("docs/a.txt"));

@@ -94,7 +94,8 @@ TEST(SessionWorkFolders, TheInnerTapeOfATarGzLastsAsLongAsItIsOpen) {
     app::Tzip_dm session(ui);
     session.OpenArchive(tgz.string(), false);
     ASSERT_NE(session.Archive(), nullptr);
-    tape = session.GetArchiveName();
+    EXPECT_EQ(session.GetArchiveName(), tgz.string()) << "named as opened";
+    tape = session.Archive()->Volumes(0).FileName;
     EXPECT_EQ(std::filesystem::path(tape).parent_path(), app::NestedArchiveWorkFolder());
     ASSERT_TRUE(std::filesystem::exists(tape));
     // Opening the inner tape again (a reload) keeps it.

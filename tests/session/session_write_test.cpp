@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 #include "app/hand_off.h"
 #include "app/zip_dm_unit.h"
 #include "common/platform_folders.h"
@@ -230,4 +232,143 @@ TEST_F(SessionWrite, CompressDirectlyFromTheFileManager) {
   std::string out;
   ASSERT_EQ(RunCommand("7z l -slt " + ShellQuote((dir / "w.zip").string()), &out), 0);
   EXPECT_EQ(out.find("Encrypted = +"), std::string::npos);
+}
+
+TEST_F(SessionWrite, ASplitArchiveTakesANameFreeForTheWholeSet) {
+  std::string noise;
+  uint32_t x = 11;
+  for (int i = 0; i < 200000; ++i) noise += static_cast<char>((x = x * 1664525 + 1013904223) >> 24);
+  WriteFile(dir / "in/noise.bin", noise);
+  session.NewCreateArchive((dir / "vol.7z").string(), {In("noise.bin")}, 0, "", 65536);
+  ASSERT_EQ(session.GetArchiveName(), (dir / "vol.001.7z").string());
+  std::map<std::string, std::string> oldSet;
+  for (int n = 1; n <= 4; ++n) {
+    const std::string name = "vol.00" + std::to_string(n) + ".7z";
+    oldSet[name] = ReadFile(dir / name);
+  }
+
+  // The same name again, one volume this time: the old set stays whole and a new name is used.
+  session.NewCreateArchive((dir / "vol.7z").string(), {In("a.txt")}, 5, "", 65536);
+  ASSERT_NE(session.Archive(), nullptr);
+  EXPECT_EQ(session.GetArchiveName(), (dir / "vol(2).001.7z").string());
+  EXPECT_EQ(Paths(), std::set<std::string>{"a.txt"});
+  for (const auto& [name, bytes] : oldSet) EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+
+  // Any file that could be a volume of the set, or the name itself, makes the name taken.
+  struct Case {
+    std::vector<std::string> existing;
+    std::string firstVolume;
+  };
+  for (const Case& c : std::vector<Case>{{{}, "s.001.zip"},
+                                         {{"s.002.zip"}, "s(2).001.zip"},
+                                         {{"s.zip"}, "s(2).001.zip"},
+                                         {{"s.0100.zip", "s(2).001.zip"}, "s(3).001.zip"},
+                                         {{"s.01.zip", "s.x01.zip", "s.001.7z"}, "s.001.zip"}}) {
+    const auto folder = MakeTempDir("set");
+    for (const auto& name : c.existing) WriteFile(folder / name, "not ours");
+    session.NewCreateArchive((folder / "s.zip").string(), {In("a.txt")}, 5, "", 65536);
+    EXPECT_EQ(session.GetArchiveName(), (folder / c.firstVolume).string()) << testing::PrintToString(c.existing);
+    for (const auto& name : c.existing) EXPECT_EQ(ReadFile(folder / name), "not ours") << name;
+  }
+}
+
+TEST_F(SessionWrite, APasswordIsNeverDroppedByAFormatThatCannotEncrypt) {
+  session.SetLanguage("ko-KR");
+  Make7z(dir / "shown.7z", dir / "in");
+  for (const std::string name : {"p.tar", "p.tgz", "p.tar.bz2", "p.wim"}) {
+    SCOPED_TRACE(name);
+    session.OpenArchive((dir / "shown.7z").string(), false);
+    ui.errors.clear();
+    session.NewCreateArchive((dir / name).string(), {In("a.txt"), In("b.txt")}, 5, "secret", 0);
+    EXPECT_NE(session.FOperationResult, 0);
+    EXPECT_NE(session.LastError().find("암호"), std::string::npos) << session.LastError();
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << "nothing is written, not even an empty file";
+    EXPECT_EQ(session.GetArchiveName(), (dir / "shown.7z").string()) << "the shown archive stays open";
+  }
+  // Without a password the same formats are written.
+  session.NewCreateArchive((dir / "p.tar").string(), {In("a.txt")}, 5, "", 0);
+  EXPECT_EQ(session.FOperationResult, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "p.tar"));
+}
+
+TEST_F(SessionWrite, ChangesToAnOpenedTarGzAreWrittenIntoTheRealFile) {
+  for (const std::string ext : {"tar.gz", "tbz"}) {
+    SCOPED_TRACE(ext);
+    const auto outer = dir / ("x." + ext);
+    const std::string compress = ext == "tbz" ? "bzip2" : "gzip -n";
+    std::string out;
+    ASSERT_EQ(RunCommand("cd " + ShellQuote((dir / "in").string()) + " && tar cf - a.txt folder | " + compress + " > " +
+                             ShellQuote(outer.string()),
+                         &out),
+              0)
+        << out;
+    ASSERT_EQ(::chmod(outer.c_str(), 0640), 0);
+    const std::string tarList = std::string(ext == "tbz" ? "tar tjf " : "tar tzf ") + ShellQuote(outer.string()) + " | LC_ALL=C sort";
+
+    session.OpenArchive(outer.string(), false);
+    ASSERT_TRUE(session.IsUpdateArchive());
+    EXPECT_EQ(session.GetArchiveName(), outer.string()) << "the file the person opened, not the unpacked tar";
+    session.AddArchive("folder", {In("b.txt")});
+    EXPECT_EQ(session.FOperationResult, 0) << session.LastError();
+    ASSERT_EQ(RunCommand(tarList, &out), 0) << out;
+    EXPECT_EQ(out, "a.txt\nfolder/\nfolder/b.txt\nfolder/c.txt\nfolder/sub/\nfolder/sub/d.txt\n");
+    EXPECT_EQ(session.GetArchiveName(), outer.string());
+    EXPECT_TRUE(Paths().count("folder/b.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat(outer.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+
+    // Deleting, too, changes the real file; a second change after the first still reaches it.
+    session.Archive_Sel_Init();
+    for (int i = 0; i < session.ItemCount(); ++i) {
+      if (session.Items(i)->PackedName == "a.txt") session.Items(i)->Selected = true;
+    }
+    session.DeleteSelected();
+    EXPECT_EQ(session.FOperationResult, 0) << session.LastError();
+    ASSERT_EQ(RunCommand(tarList, &out), 0) << out;
+    EXPECT_EQ(out, "folder/\nfolder/b.txt\nfolder/c.txt\nfolder/sub/\nfolder/sub/d.txt\n");
+    EXPECT_TRUE(ui.errors.empty()) << ui.errors.front();
+
+    // Read back from the real file, the archive shows what was written.
+    session.CloseArchive();
+    session.OpenArchive(outer.string(), false);
+    EXPECT_EQ(Paths(), (std::set<std::string>{"folder", "folder/b.txt", "folder/c.txt", "folder/sub", "folder/sub/d.txt"}));
+
+    // Deleting every entry deletes the file that was opened.
+    session.Archive_Sel_Init();
+    for (int i = 0; i < session.ItemCount(); ++i) session.Items(i)->Selected = true;
+    session.DeleteSelected();
+    EXPECT_EQ(session.Archive(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(outer));
+  }
+}
+
+TEST_F(SessionWrite, AGzipThatNamesItsTarOpensAsTheTarAndTakesAdditions) {
+  // Velmor's own .tgz stores the tar's name, as gzip does for "gzip x.tar".
+  const auto tgz = dir / "own.tgz";
+  session.NewCreateArchive(tgz.string(), {"a.txt|" + In("a.txt") + "|1|1", "b.txt|" + In("b.txt") + "|1|1"}, 5, "", 0);
+  session.CloseArchive();
+  session.OpenArchive(tgz.string(), false);
+  ASSERT_TRUE(session.IsUpdateArchive());
+  EXPECT_EQ(Paths(), (std::set<std::string>{"a.txt", "b.txt"}));
+  session.AddArchive("", {In("folder")});
+  EXPECT_EQ(session.FOperationResult, 0) << session.LastError();
+  std::string out;
+  ASSERT_EQ(RunCommand("tar tzf " + ShellQuote(tgz.string()) + " | LC_ALL=C sort", &out), 0) << out;
+  EXPECT_EQ(out, "a.txt\nb.txt\nfolder/\nfolder/c.txt\nfolder/sub/\nfolder/sub/d.txt\n");
+  ASSERT_EQ(RunCommand("7z l -slt -ba " + ShellQuote(tgz.string()) + " | grep '^Path = '", &out), 0) << out;
+  EXPECT_EQ(out, "Path = own.tar\n") << "the stream keeps its name";
+
+  // A gzip of a plain file holds that one file: adding is refused in words, the file unchanged.
+  ASSERT_EQ(RunCommand("gzip -k " + ShellQuote(In("a.txt")), &out), 0) << out;
+  const std::string before = ReadFile(In("a.txt.gz"));
+  session.OpenArchive(In("a.txt.gz"), false);
+  ASSERT_NE(session.Archive(), nullptr);
+  ui.errors.clear();
+  session.AddArchive("", {In("b.txt")});
+  EXPECT_NE(session.FOperationResult, 0);
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_EQ(session.LastError().find("80070057"), std::string::npos) << session.LastError();
+  EXPECT_EQ(ReadFile(In("a.txt.gz")), before);
 }
