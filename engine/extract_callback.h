@@ -35,6 +35,9 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   friend class ComObject<ExtractCallback, IArchiveExtractCallback, ICryptoGetTextPassword>;
   ~ExtractCallback() override;
 
+  // The bodies of GetStream and SetOperationResult, which guard them.
+  HRESULT StartEntry(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
+  HRESULT FinishEntry(int32_t opRes);
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
   // Makes sure a folder inside the destination exists as a real folder, creating what is
   // missing, and that no folder on the way is a link. Each folder is checked once.
