@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/text_controls.h"
 #include "engine/format_registry.h"
 
 namespace velmor::cli {
@@ -28,7 +29,7 @@ std::string ListLine(const engine::TJclCompressionItem& item) {
   line += crc;
   line += '\t';
   line += item.Encrypted ? '1' : '0';
-  line += '\t' + item.PackedName;
+  line += '\t' + common::EscapeControls(item.PackedName);
   return line;
 }
 
@@ -67,7 +68,7 @@ int CommandTest(app::Tzip_dm& session, const std::string& archive, std::ostream&
   int failed = 0;
   for (const auto* item : session.SortedItems()) {
     if (item->Directory()) continue;
-    out << OutcomeWord(item->OperationSuccess) << '\t' << item->PackedName << '\n';
+    out << OutcomeWord(item->OperationSuccess) << '\t' << common::EscapeControls(item->PackedName) << '\n';
     if (item->OperationSuccess != engine::TJclCompressionOperationSuccess::osOK) ++failed;
   }
   out.flush();
