@@ -87,11 +87,7 @@ std::string VisibleName(std::string_view name) {
   std::wstring shown;
   for (wchar_t w : common::Utf8ToWide(name)) {
     const auto c = static_cast<char32_t>(w);
-    if (c < 0x20) {
-      shown += static_cast<wchar_t>(0x2400 + c);
-    } else if (c == 0x7F) {
-      shown += static_cast<wchar_t>(0x2421);
-    } else if (common::IsHiddenControl(c)) {
+    if (common::IsHiddenControl(c)) {
       char text[16];
       std::snprintf(text, sizeof text, "<U+%04X>", static_cast<unsigned>(c));
       for (const char* p = text; *p; ++p) shown += static_cast<wchar_t>(*p);

@@ -11,8 +11,8 @@ TEST(CellText, NamesShowTheirControlCharactersVisibly) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain name.txt", "plain name.txt"},
       {"한글 \\ back\\slash.txt", "한글 \\ back\\slash.txt"},  // nothing hidden: unchanged
-      {"real.txt\nF\t999", "real.txt\xE2\x90\x8A" "F\xE2\x90\x89" "999"},  // U+240A, U+2409
-      {"a\rb\x01" "c\x7F", "a\xE2\x90\x8D" "b\xE2\x90\x81" "c\xE2\x90\xA1"},  // U+240D, U+2401, U+2421
+      {"real.txt\nF\t999", "real.txt<U+000A>F<U+0009>999"},
+      {"a\rb\x01" "c\x7F", "a<U+000D>b<U+0001>c<U+007F>"},
       {"next\xC2\x85line", "next<U+0085>line"},               // C1
       {"gpj\xE2\x80\xAE.exe", "gpj<U+202E>.exe"},          // right-to-left override
       {"para\xE2\x80\xA9graph", "para<U+2029>graph"},      // paragraph separator

@@ -349,7 +349,7 @@ TEST(ResultWindow, OpensTheFolderOfSucceededRowsOnlyAndOnceByItsButton) {
   EXPECT_EQ(list->headerItem()->text(0).toStdString(), "파일");
   EXPECT_EQ(list->headerItem()->text(1).toStdString(), "결과");
   ASSERT_EQ(list->topLevelItemCount(), 3);
-  EXPECT_EQ(list->topLevelItem(2)->text(0).toStdString(), "/d/two\u240Alines.txt") << "a line feed is shown";
+  EXPECT_EQ(list->topLevelItem(2)->text(0).toStdString(), "/d/two<U+000A>lines.txt") << "a line feed is shown";
 
   const auto doubleClick = [list](int row) {
     QTreeWidgetItem* item = list->topLevelItem(row);

@@ -197,11 +197,11 @@ TEST_F(MainWindowTest, ControlCharactersInNamesAreShownVisibly) {
   ShowWindow({archive.string()});
 
   const QTreeWidgetItem* root = Find<QTreeWidget>("zip_TreeView")->topLevelItem(0);
-  EXPECT_EQ(ChildTexts(root), (Captions{"x\u2409y"}));
+  EXPECT_EQ(ChildTexts(root), (Captions{"x<U+0009>y"}));
   window->SelectNode(window->FolderTree().Node(browser::kRootNode).Children.front());
   EXPECT_EQ(ListCaptions(), (Captions{"..", "a\nb.txt"})) << "the entry keeps its stored name";
   const QAbstractItemModel& model = window->ListModel();
-  EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString().toStdString(), "a\u240Ab.txt");
+  EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString().toStdString(), "a<U+000A>b.txt");
 }
 
 TEST_F(MainWindowTest, ClosingAndAFailedOpenLeaveNoArchiveShown) {
