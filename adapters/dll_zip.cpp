@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "engine/com_guard.h"
 #include "engine/prop_variant.h"
 
 namespace velmor::adapters {
@@ -21,20 +22,22 @@ bool TDllFormatTable::RegisterDllFormat(const TDllArcInfo& row) {
 }
 
 HRESULT TDllFormatTable::GetNumberOfFormats(uint32_t* count) const {
-  const std::lock_guard lock(mutex_);
-  if (count) *count = static_cast<uint32_t>(count_);
-  return S_OK;
+  return Guarded([&] {
+    const std::lock_guard lock(mutex_);
+    if (count) *count = static_cast<uint32_t>(count_);
+    return S_OK;
+  });
 }
 
 HRESULT TDllFormatTable::GetHandlerProperty2(uint32_t index, PROPID propID, PROPVARIANT* value) const {
-  TDllArcInfo row;
-  {
-    const std::lock_guard lock(mutex_);
-    if (index >= count_) return E_NOTIMPL;
-    row = rows_[index];
-  }
   if (!value) return E_INVALIDARG;
-  try {
+  const HRESULT hr = Guarded([&]() -> HRESULT {
+    TDllArcInfo row;
+    {
+      const std::lock_guard lock(mutex_);
+      if (index >= count_) return E_NOTIMPL;
+      row = rows_[index];
+    }
     value->vt = VT_NULL;
     switch (propID) {
       case handler_prop::kName:
@@ -65,10 +68,9 @@ HRESULT TDllFormatTable::GetHandlerProperty2(uint32_t index, PROPID propID, PROP
       default:
         return E_NOTIMPL;
     }
-  } catch (...) {
-    value->vt = VT_NULL;
-    return E_OUTOFMEMORY;
-  }
+  });
+  if (hr != S_OK && hr != E_NOTIMPL) value->vt = VT_NULL;  // memory ran out while filling it
+  return hr;
 }
 
 bool TDllFormatTable::FindRow(const GUID& classID, TDllArcInfo* row) const {
@@ -86,15 +88,13 @@ HRESULT TDllFormatTable::CreateObject(const GUID& classID, TJclCompressionArchiv
   if (!reader) return E_INVALIDARG;
   *reader = nullptr;
   TDllArcInfo row;
-  if (!FindRow(classID, &row) || !row.CreateInArchive) return E_NOINTERFACE;
-  try {
+  return Guarded([&] {
+    if (!FindRow(classID, &row) || !row.CreateInArchive) return E_NOINTERFACE;
     ComPtr<IInArchive> created = row.CreateInArchive(archive);
     if (!created) return E_NOINTERFACE;
     *reader = created.Detach();
     return S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 TDllFormatTable& DllFormats() {

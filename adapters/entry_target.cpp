@@ -89,7 +89,8 @@ EntryTarget ExtractionTargets::Decide(uint32_t index) {
 }
 
 bool DecoderReport::Note(engine::HRESULT hr) {
-  if (hr == engine::E_ABORT) cancelled_ = true;
+  // A cancel, or a failure in the callback (a handler threw): either way the decoder stops.
+  if (hr < 0) cancelled_ = true;
   return !cancelled_;
 }
 

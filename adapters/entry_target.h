@@ -47,7 +47,7 @@ class ExtractionTargets {
 
 // The engine's extract callback, told about entries that a decoder handles on its own: which
 // entry is current, how it ended, and the progress. Every call answers false once the
-// operation was cancelled.
+// operation was cancelled or the callback failed.
 class DecoderReport {
  public:
   explicit DecoderReport(engine::IArchiveExtractCallback* callback) : callback_(callback) {}

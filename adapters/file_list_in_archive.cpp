@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/text_utf.h"
+#include "engine/compression_archive.h"
 #include "engine/prop_variant.h"
 
 namespace velmor::adapters {
@@ -50,8 +51,12 @@ HRESULT TFileListInArchive::GetNumberOfItems(uint32_t* numItems) {
   return S_OK;
 }
 
+engine::CallFailure* TFileListInArchive::Failure() const {
+  return FArchive ? &FArchive->LibraryCallFailure : nullptr;
+}
+
 HRESULT TFileListInArchive::GetProperty(uint32_t index, PROPID propID, PROPVARIANT* value) {
-  try {
+  return engine::Guarded([&]() -> HRESULT {
     if (!HasListing() || index >= FFileList.Count()) return E_NOTIMPL;
     if (!value) return E_INVALIDARG;
     const TFile& file = FFileList.Items(index);
@@ -77,9 +82,7 @@ HRESULT TFileListInArchive::GetProperty(uint32_t index, PROPID propID, PROPVARIA
       default: value->vt = VT_NULL; break;
     }
     return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, Failure());
 }
 
 HRESULT TFileListInArchive::GetNumberOfProperties(uint32_t* numProps) {

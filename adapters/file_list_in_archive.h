@@ -49,6 +49,9 @@ class TFileListInArchive
   virtual std::wstring ExtensionOf(const TFile& file) const;
   // The kpidPath text of an entry: by default its name.
   virtual std::string PathOf(const TFile& file) const { return file.Name; }
+  // Where a guarded method keeps the exception it caught: the format object's record, so that
+  // the running operation reports it; null without a format object.
+  engine::CallFailure* Failure() const;
 
   engine::TJclCompressionArchive* FArchive;  // the format object that created the adapter; not owned
   TFileList FFileList;

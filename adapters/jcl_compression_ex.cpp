@@ -25,6 +25,7 @@ constexpr uint32_t kEveryEntry = 0xFFFFFFFFu;
 const char* HresultMessage(HRESULT hr) {
   switch (hr) {
     case E_NOTIMPL: return "Not implemented";
+    case E_ABORT: return "Operation aborted";
     case E_NOINTERFACE: return "No such interface supported";
     case E_FAIL: return "Unspecified error";
     case E_OUTOFMEMORY: return "Not enough memory resources are available to complete this operation";
@@ -134,7 +135,10 @@ void TDllDecompressArchive::OpenOnFirstUse() {
   const fs::path first = volumes_.empty() ? fs::path(volumeName_) : fs::path(volumes_[0].FileName);
   auto callback = MakeCom<OpenCallback>(*this, first.parent_path(), first.filename().string());
   const uint64_t maxCheck = kMaxCheckStartPosition;
-  CheckReaderResult(reader->Open(stream.Get(), &maxCheck, callback.Get()));
+  LibraryCallFailure.Clear();
+  const HRESULT hr = reader->Open(stream.Get(), &maxCheck, callback.Get());
+  if (hr != S_OK) RaiseLibraryCallFailure("Open");
+  CheckReaderResult(hr);
   FOpened = true;
 }
 
@@ -216,6 +220,7 @@ ComPtr<IArchiveExtractCallback> TDllDecompressArchive::BeginExtraction(const std
   AutoCreateSubDir = autoCreateSubDir;
   FAutoCreateSubDir2 = autoCreateSubDir;
   FDecompressing = true;
+  LibraryCallFailure.Clear();
   auto callback = MakeCom<ExtractCallback>(*this, dest, autoCreateSubDir, testOnly);
   return ComPtr<IArchiveExtractCallback>(callback.Get());
 }
@@ -241,6 +246,7 @@ void TDllDecompressArchive::ExtractAll(const std::string& destDir, bool autoCrea
       }
       hr = reader.Extract(indices.data(), static_cast<uint32_t>(indices.size()), 0, callback.Get());
     }
+    RaiseLibraryCallFailure("Extract");
     if (CancelCurrentOperation) hr = E_ABORT;
     CheckReaderResult(hr);
     CheckOperationSuccess();
@@ -269,6 +275,7 @@ void TDllDecompressArchive::RunSelected(const std::string& destDir, bool autoCre
     }
     HRESULT hr =
         InArchive()->Extract(indices.data(), static_cast<uint32_t>(indices.size()), testOnly ? 1 : 0, callback.Get());
+    RaiseLibraryCallFailure("Extract");
     if (CancelCurrentOperation) hr = E_ABORT;
     CheckReaderResult(hr);
     CheckOperationSuccess();

@@ -241,7 +241,7 @@ int32_t TACEInArchive::CallDecoder(Run& run, const std::string& archive, const s
 }
 
 HRESULT TACEInArchive::Open(IInStream*, const uint64_t*, IArchiveOpenCallback* openCallback) {
-  try {
+  return Guarded([&]() -> HRESULT {
     if (!FArchive || FArchive->VolumeCount() == 0) return E_NOTIMPL;
     Run run(Run::Mode::List, nullptr);
     FError = false;
@@ -253,9 +253,7 @@ HRESULT TACEInArchive::Open(IInStream*, const uint64_t*, IArchiveOpenCallback* o
       openCallback->SetCompleted(nullptr, nullptr);
     }
     return S_OK;
-  } catch (...) {
-    return E_NOTIMPL;
-  }
+  }, Failure());
 }
 
 HRESULT TACEInArchive::Close() {
@@ -265,7 +263,7 @@ HRESULT TACEInArchive::Close() {
 
 HRESULT TACEInArchive::Extract(const uint32_t* indices, uint32_t numItems, int32_t testMode,
                                IArchiveExtractCallback* extractCallback) {
-  try {
+  return Guarded([&]() -> HRESULT {
     FExtractCallback = ComPtr<IArchiveExtractCallback>(extractCallback);
     const size_t count = FFileList.Count();
     const bool everything = numItems == count;
@@ -309,9 +307,7 @@ HRESULT TACEInArchive::Extract(const uint32_t* indices, uint32_t numItems, int32
     if (run.cancelled || FArchive->CancelCurrentOperation) return E_ABORT;
     run.report.Completed(total);
     return FError ? E_FAIL : S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  }, Failure());
 }
 
 // Entries whose chosen name differs from where the decoder writes, while something stands
@@ -354,7 +350,7 @@ int32_t TACEInArchive::ErrorCallbackProc(tACEErrorCallbackProcStruc* error) {
   try {
     return self->OnError(error->StructureType, error->Global.Code);
   } catch (...) {
-    return kAnswerCancel;
+    return self->Stop();
   }
 }
 
@@ -365,7 +361,7 @@ int32_t TACEInArchive::RequestCallbackProc(tACERequestCallbackProcStruc* request
   try {
     return self->OnRequest(request->StructureType, request->Global.Code);
   } catch (...) {
-    return kAnswerCancel;
+    return self->Stop();
   }
 }
 
@@ -376,8 +372,15 @@ int32_t TACEInArchive::StateCallbackProc(tACEStateCallbackProcStruc* state) {
   try {
     return self->OnState(state);
   } catch (...) {
-    return kAnswerCancel;
+    return self->Stop();
   }
+}
+
+int32_t TACEInArchive::Stop() noexcept {
+  HresultFromCurrentException(Failure());
+  FError = true;
+  if (run_) run_->cancelled = true;
+  return kAnswerCancel;
 }
 
 int32_t TACEInArchive::OnError(uint32_t type, uint32_t code) {

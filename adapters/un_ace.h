@@ -53,6 +53,9 @@ class TACEInArchive final : public TFileListInArchive {
   int32_t OnError(uint32_t type, uint32_t code);
   int32_t OnRequest(uint32_t type, uint32_t code);
   int32_t OnState(tACEStateCallbackProcStruc* state);
+  // For a callback that caught an exception (call only inside the catch block): keeps the
+  // reason for the running operation and answers the decoder to stop.
+  int32_t Stop() noexcept;
 
   std::string PathOf(const TFile& file) const override;
 

@@ -68,7 +68,7 @@ long TEGGInArchive::ListIndex(uint32_t decoderIndex) const {
 }
 
 HRESULT TEGGInArchive::Open(IInStream*, const uint64_t*, IArchiveOpenCallback*) {
-  try {
+  return Guarded([&]() -> HRESULT {
     if (!FArchive || FArchive->VolumeCount() == 0) return E_NOTIMPL;
     const std::u16string path = common::Utf8ToUtf16(FArchive->Volumes(0).FileName);
     if (decoder_.IsValidArchive(path.c_str(), &FEggType) != EGG_RESULT_SUCCESS) return E_NOTIMPL;
@@ -99,9 +99,7 @@ HRESULT TEGGInArchive::Open(IInStream*, const uint64_t*, IArchiveOpenCallback*) 
       FFileList.Add(std::move(file));
     }
     return S_OK;
-  } catch (...) {
-    return E_NOTIMPL;
-  }
+  }, Failure());
 }
 
 HRESULT TEGGInArchive::Close() {
@@ -116,7 +114,7 @@ HRESULT TEGGInArchive::Close() {
 
 HRESULT TEGGInArchive::Extract(const uint32_t* indices, uint32_t numItems, int32_t testMode,
                                IArchiveExtractCallback* extractCallback) {
-  try {
+  const HRESULT hr = Guarded([&]() -> HRESULT {
     FExtractCallback = ComPtr<IArchiveExtractCallback>(extractCallback);
     if (numItems == kEveryEntry) {
       FExtractProcess = 0;
@@ -149,10 +147,9 @@ HRESULT TEGGInArchive::Extract(const uint32_t* indices, uint32_t numItems, int32
     if (run.cancelled || rc == EGG_RESULT_CANCEL || FArchive->CancelCurrentOperation) return E_ABORT;
     run.report.Completed(total);
     return rc == EGG_RESULT_SUCCESS ? S_OK : E_FAIL;
-  } catch (...) {
-    run_ = nullptr;
-    return E_FAIL;
-  }
+  }, Failure());
+  run_ = nullptr;
+  return hr;
 }
 
 uint32_t TEGGInArchive::EventProc(void* user, uint32_t message, EggCallbackData* data) {
@@ -161,6 +158,9 @@ uint32_t TEGGInArchive::EventProc(void* user, uint32_t message, EggCallbackData*
   try {
     return self->OnEvent(message, *data);
   } catch (...) {
+    // The reason goes to the running operation; the decoder is told to stop.
+    HresultFromCurrentException(self->Failure());
+    if (self->run_) self->run_->cancelled = true;
     return EGG_RESULT_CANCEL;
   }
 }

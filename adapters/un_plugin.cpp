@@ -1,6 +1,8 @@
 #include "adapters/un_plugin.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "adapters/entry_target.h"
@@ -52,7 +54,7 @@ TPlugInArchive::TPlugInArchive(TJclCompressionArchive* AArchive) : TFileListInAr
 TPlugInArchive::~TPlugInArchive() { Close(); }
 
 HRESULT TPlugInArchive::Open(IInStream*, const uint64_t*, IArchiveOpenCallback*) {
-  try {
+  const HRESULT hr = Guarded([&]() -> HRESULT {
     if (!FArchive || FArchive->VolumeCount() == 0) return E_NOTIMPL;
     const TPluginSlot* slot = PluginSlots().Loaded(PluginIndex);
     if (!slot) return E_NOTIMPL;
@@ -62,8 +64,10 @@ HRESULT TPlugInArchive::Open(IInStream*, const uint64_t*, IArchiveOpenCallback*)
     data.OpenMode = PK_OM_LIST;
     data.CmtBuf = Comment.data();
     data.CmtBufSize = static_cast<int>(Comment.size());
+    Close();
     void* handle = slot->OpenArchive(&data);
     if (!handle) return E_NOTIMPL;
+    FPlugin_Handle = handle;  // held at once, so that Close frees it whatever happens below
     FFileList.Clear();
     const auto* archive = static_cast<const LzxArchiveHandle*>(handle);
     size_t seen = 0;
@@ -81,11 +85,10 @@ HRESULT TPlugInArchive::Open(IInStream*, const uint64_t*, IArchiveOpenCallback*)
                                                    node->Second);
       FFileList.Add(std::move(file));
     }
-    FPlugin_Handle = handle;
     return S_OK;
-  } catch (...) {
-    return E_NOTIMPL;
-  }
+  }, Failure());
+  if (hr != S_OK) Close();
+  return hr;
 }
 
 HRESULT TPlugInArchive::Close() {
@@ -100,14 +103,18 @@ HRESULT TPlugInArchive::Close() {
 int TPlugInArchive::ProcessDataProc(char*, int size) {
   Run* run = t_run;
   if (!run) return 1;
-  if (size > 0) run->current += static_cast<uint64_t>(size);
-  if (!run->report.Completed(run->completed + run->current)) run->cancelled = true;
+  const HRESULT hr = Guarded([&] {
+    if (size > 0) run->current += static_cast<uint64_t>(size);
+    if (!run->report.Completed(run->completed + run->current)) run->cancelled = true;
+    return S_OK;
+  });
+  if (hr != S_OK) run->cancelled = true;
   return run->cancelled ? 0 : 1;
 }
 
 HRESULT TPlugInArchive::Extract(const uint32_t* indices, uint32_t numItems, int32_t testMode,
                                 IArchiveExtractCallback* extractCallback) {
-  try {
+  return Guarded([&]() -> HRESULT {
     if (!FPlugin_Handle) return E_FAIL;
     FExtractCallback = ComPtr<IArchiveExtractCallback>(extractCallback);
     const size_t count = FFileList.Count();
@@ -138,6 +145,8 @@ HRESULT TPlugInArchive::Extract(const uint32_t* indices, uint32_t numItems, int3
     data.OpenMode = PK_OM_EXTRACT;
     void* handle = slot->OpenArchive(&data);
     if (!handle) return E_FAIL;
+    // Closed however the walk ends, a handler's exception included.
+    const std::unique_ptr<void, std::function<void(void*)>> closer(handle, [slot](void* h) { slot->CloseArchive(h); });
     slot->SetProcessDataProc(handle, &TPlugInArchive::ProcessDataProc);
     const RunScope scope(&run);
     bool failed = false;
@@ -202,12 +211,9 @@ HRESULT TPlugInArchive::Extract(const uint32_t* indices, uint32_t numItems, int3
       const bool progressed = run.report.Completed(run.completed);
       if (!finished || !progressed) run.cancelled = true;
     }
-    slot->CloseArchive(handle);
     if (run.cancelled || FArchive->CancelCurrentOperation) return E_ABORT;
     return failed ? E_FAIL : S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  }, Failure());
 }
 
 ComPtr<IInArchive> CreatePluginInArchive(TJclCompressionArchive& archive) {

@@ -192,7 +192,7 @@ std::unique_ptr<TJclCompressionArchive> Tzip_dm::MakeArchiveObject(const TJclCom
 
 void Tzip_dm::PrepareForReading(TJclCompressionArchive& archive) {
   archive.NameCodePage.codePage = codePageOverride_.empty() ? FConfigIni->CodePage() : codePageOverride_;
-  archive.NameCodePage.koreanInterface = common::AsciiUpper(FTranslator->Language()).rfind("KO", 0) == 0;
+  archive.NameCodePage.interfaceLanguage = FTranslator->Language();
   archive.OnPassword = [this](std::string& pw) {
     if (!openPassword_.empty()) {
       pw = openPassword_;

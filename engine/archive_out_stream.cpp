@@ -59,11 +59,16 @@ ArchiveOutStream::~ArchiveOutStream() {
 
 bool ArchiveOutStream::EnsurePart(size_t index) {
   while (fds_.size() <= index) {
-    const std::string final =
+    std::string final =
         volumeSize_ > 0 ? ExpandVolumePattern(target_, static_cast<unsigned>(fds_.size() + 1)) : target_;
     // Leftovers of a killed write into the same folder go first (never a running one's).
     if (fds_.empty()) common::RemoveStaleTempFiles(std::filesystem::path(final).parent_path());
-    const std::string temp = TempNameFor(final);
+    std::string temp = TempNameFor(final);
+    // Room first, so that a new part's file is never left untracked when memory runs out.
+    fds_.reserve(fds_.size() + 1);
+    temps_.reserve(temps_.size() + 1);
+    finals_.reserve(finals_.size() + 1);
+    registrations_.reserve(registrations_.size() + 1);
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
     if (fd < 0) {
       error_ = errno;
@@ -71,14 +76,18 @@ bool ArchiveOutStream::EnsurePart(size_t index) {
     }
     registrations_.emplace_back(common::RegisterTempFile(temp));
     fds_.push_back(fd);
-    temps_.push_back(temp);
-    finals_.push_back(final);
+    temps_.push_back(std::move(temp));
+    finals_.push_back(std::move(final));
   }
   return true;
 }
 
 HRESULT ArchiveOutStream::Write(const void* data, uint32_t size, uint32_t* processed) {
   if (processed) *processed = 0;
+  return Guarded([&] { return WritePart(data, size, processed); }, &failure_);
+}
+
+HRESULT ArchiveOutStream::WritePart(const void* data, uint32_t size, uint32_t* processed) {
   const auto* p = static_cast<const uint8_t*>(data);
   uint32_t done = 0;
   while (done < size) {
@@ -113,12 +122,20 @@ void ArchiveOutStream::StartWriteback(size_t part, uint64_t written) {
 }
 
 HRESULT ArchiveOutStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
-  if (!SeekTarget(offset, origin, pos_, length_, &pos_)) return E_INVALIDARG;
-  if (newPosition) *newPosition = pos_;
-  return S_OK;
+  return Guarded(
+      [&] {
+        if (!SeekTarget(offset, origin, pos_, length_, &pos_)) return E_INVALIDARG;
+        if (newPosition) *newPosition = pos_;
+        return S_OK;
+      },
+      &failure_);
 }
 
 HRESULT ArchiveOutStream::SetSize(uint64_t newSize) {
+  return Guarded([&] { return Resize(newSize); }, &failure_);
+}
+
+HRESULT ArchiveOutStream::Resize(uint64_t newSize) {
   if (volumeSize_ > 0) {
     // Only trimming the last volume is needed by the handlers; growing happens by writing.
     const size_t last = newSize == 0 ? 0 : static_cast<size_t>((newSize - 1) / volumeSize_);

@@ -37,10 +37,15 @@ class ArchiveOutStream final : public ComObject<ArchiveOutStream, IOutStream> {
   const std::vector<std::string>& FinalNames() const { return finals_; }
   // The errno of the first write failure (a full disk: ENOSPC), 0 when none.
   int WriteError() const { return error_; }
+  // The first exception a call from the library ran into (memory ran out), if any.
+  const CallFailure& Failure() const { return failure_; }
 
  private:
   friend class ComObject<ArchiveOutStream, IOutStream>;
   ~ArchiveOutStream() override;
+  // The bodies of Write and SetSize, which guard them.
+  HRESULT WritePart(const void* data, uint32_t size, uint32_t* processed);
+  HRESULT Resize(uint64_t newSize);
   bool EnsurePart(size_t index);
   // Starts writing the part's dirty pages to disk every few MiB, so that the flush before
   // the archive is put in place finds little left to do.
@@ -60,6 +65,7 @@ class ArchiveOutStream final : public ComObject<ArchiveOutStream, IOutStream> {
   bool finished_ = false;
   bool neverReplace_ = false;
   uint64_t sinceWriteback_ = 0;
+  CallFailure failure_;
 };
 
 }  // namespace velmor::engine

@@ -2,12 +2,13 @@
 // Reference counting and QueryInterface for the objects we hand to the format library.
 // A class derives from ComObject<Self, I1, I2, ...> and lists the interfaces it answers; the
 // object deletes itself when its last reference goes. No exception may cross into the library,
-// so every override catches everything and answers an HRESULT.
+// so every override runs its body through Guarded (com_guard.h) and answers an HRESULT.
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
 
+#include "engine/com_guard.h"
 #include "engine/com_ptr.h"
 #include "engine/sevenzip_interfaces.h"
 

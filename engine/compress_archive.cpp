@@ -175,13 +175,19 @@ void TJclCompressArchive::WriteItems(IOutArchive& writer, ArchiveOutStream& out)
     }
   }
   auto callback = MakeCom<UpdateCallback>(*this);
+  LibraryCallFailure.Clear();
   const HRESULT hr = writer.UpdateItems(&out, static_cast<uint32_t>(items_.size()), callback.Get());
   CurrentItemIndex = -1;
   std::string error;
   // The library may skip a source it could not open and still report success: an archive
   // missing a file the person asked for is a failure all the same.
-  if (hr != S_OK || CancelCurrentOperation || !callback->SourceError().empty()) {
+  if (hr != S_OK || CancelCurrentOperation || !callback->SourceError().empty() || LibraryCallFailure.Failed() ||
+      out.Failure().Failed()) {
     out.Discard();
+    RaiseLibraryCallFailure("Writing the archive");
+    if (out.Failure().Failed()) {
+      throw EJclCompressionError("Cannot write the archive: " + out.Failure().Message(), out.Failure().Code());
+    }
     if (hr == E_ABORT || CancelCurrentOperation) throw EJclCompressionAbort("Operation cancelled", E_ABORT);
     if (!callback->SourceError().empty()) throw EJclCompressionError("Cannot read " + callback->SourceError(), hr);
     if (out.WriteError()) throw EJclCompressionError("Cannot write the archive: " + Errno(out.WriteError()), hr);

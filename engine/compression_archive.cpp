@@ -142,9 +142,11 @@ void TJclCompressionArchive::OpenAndList() {
     const std::filesystem::path first = volumes_.empty() ? volumeName_ : volumes_[0].FileName;
     auto callback = MakeCom<OpenCallback>(*this, first.parent_path(), first.filename().string());
     const uint64_t maxCheck = kMaxCheckStartPosition;
+    LibraryCallFailure.Clear();
     const HRESULT hr = reader_->Open(stream.Get(), &maxCheck, callback.Get());
     if (hr != S_OK) {
       reader_.Reset();
+      RaiseLibraryCallFailure("Open");
       if (hr == S_FALSE) {
         throw EJclCompressionError(callback->PasswordWasAsked() ? "Wrong password or damaged archive"
                                                                 : "Not an archive of this format");
@@ -308,6 +310,7 @@ void TJclCompressionArchive::ExtractItems(const std::vector<uint32_t>* indices, 
   bytesWritten_ = 0;
   StoppedByOutputLimit = false;
   auto callback = MakeCom<ExtractCallback>(*this, dest, keepPaths, testOnly);
+  LibraryCallFailure.Clear();
   HRESULT hr;
   if (indices) {
     hr = indices->empty() ? S_OK
@@ -322,9 +325,18 @@ void TJclCompressionArchive::ExtractItems(const std::vector<uint32_t>* indices, 
   CurrentItemIndex = -1;
   DestinationDir.clear();
   AutoCreateSubDir = true;
+  RaiseLibraryCallFailure("Extract");
   if (hr == E_ABORT || CancelCurrentOperation) throw EJclCompressionAbort("Operation cancelled", E_ABORT);
   Check(hr, "Extract");
   CheckOperationSuccess();
+}
+
+void TJclCompressionArchive::RaiseLibraryCallFailure(const char* step) const {
+  if (!LibraryCallFailure.Failed()) return;
+  const HRESULT code = LibraryCallFailure.Code();
+  const std::string& message = LibraryCallFailure.Message();
+  if (code == E_ABORT) throw EJclCompressionAbort(message.empty() ? "Operation cancelled" : message, code);
+  throw EJclCompressionError(std::string(step) + " failed: " + (message.empty() ? "unexpected failure" : message), code);
 }
 
 void TJclCompressionArchive::CheckOperationSuccess() const {

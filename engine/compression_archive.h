@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/com_guard.h"
 #include "engine/com_ptr.h"
 #include "engine/compression_item.h"
 #include "engine/format_registry.h"
@@ -125,6 +126,9 @@ class TJclCompressionArchive {
   // Asked when the library needs a password and Password is empty; false declines (the
   // operation is then aborted). The password given is kept in Password.
   std::function<bool(std::string& password)> OnPassword;
+  // The first exception that a callback of the running operation caught (a handler above
+  // threw, or memory ran out) instead of letting it cross into the library.
+  CallFailure LibraryCallFailure;
 
  protected:
   // Opens the reader on the archive's file or volumes (once), then lists the entries.
@@ -133,6 +137,9 @@ class TJclCompressionArchive {
   void ExtractItems(const std::vector<uint32_t>* indices, const std::string& destDir, bool keepPaths, bool testOnly);
   // Raises when a selected entry failed.
   void CheckOperationSuccess() const;
+  // Raises the failure a callback caught during the operation, if any: EJclCompressionAbort
+  // for a cancel, otherwise EJclCompressionError naming the step and what went wrong.
+  void RaiseLibraryCallFailure(const char* step) const;
   ComPtr<IInArchive>& Reader() { return reader_; }
   void ReleaseReader();
 

@@ -59,10 +59,13 @@ class LinkBodyStream final : public ComObject<LinkBodyStream, ISequentialOutStre
  public:
   explicit LinkBodyStream(std::string& out) : out_(out) {}
   HRESULT Write(const void* data, uint32_t size, uint32_t* processed) override {
-    const size_t room = kMaxLinkTarget - std::min(out_.size(), kMaxLinkTarget);
-    out_.append(static_cast<const char*>(data), std::min<size_t>(size, room));
-    if (processed) *processed = size;
-    return S_OK;
+    return Guarded([&] {
+      if (processed) *processed = 0;
+      const size_t room = kMaxLinkTarget - std::min(out_.size(), kMaxLinkTarget);
+      out_.append(static_cast<const char*>(data), std::min<size_t>(size, room));
+      if (processed) *processed = size;
+      return S_OK;
+    });
   }
 
  private:
@@ -149,67 +152,78 @@ ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesy
 ExtractCallback::~ExtractCallback() { DiscardTemp(); }
 
 HRESULT ExtractCallback::SetTotal(uint64_t total) {
-  total_ = total;
-  if (archive_.OnProgress) archive_.OnProgress(0, static_cast<int64_t>(total));
-  return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
+  return Guarded(
+      [&] {
+        total_ = total;
+        if (archive_.OnProgress) archive_.OnProgress(0, static_cast<int64_t>(total));
+        return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
+      },
+      &archive_.LibraryCallFailure);
 }
 
 HRESULT ExtractCallback::SetCompleted(const uint64_t* completeValue) {
-  try {
-    if (completeValue && archive_.OnProgress) {
-      archive_.OnProgress(static_cast<int64_t>(*completeValue), static_cast<int64_t>(total_));
-    }
-  } catch (...) {
-    return E_FAIL;
-  }
-  return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
+  return Guarded(
+      [&] {
+        if (completeValue && archive_.OnProgress) {
+          archive_.OnProgress(static_cast<int64_t>(*completeValue), static_cast<int64_t>(total_));
+        }
+        return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
+      },
+      &archive_.LibraryCallFailure);
 }
 
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password) {
-  try {
-    if (!password) return E_INVALIDARG;
-    *password = nullptr;
-    if (archive_.Password.empty()) {
-      std::string pw;
-      if (!archive_.OnPassword || !archive_.OnPassword(pw) || pw.empty()) return E_ABORT;
-      archive_.Password = pw;
-    }
-    *password = AllocBstr(common::Utf8ToWide(archive_.Password));
-    passwordGiven_ = true;
-    return S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return Guarded(
+      [&] {
+        if (!password) return E_INVALIDARG;
+        *password = nullptr;
+        if (archive_.Password.empty()) {
+          std::string pw;
+          if (!archive_.OnPassword || !archive_.OnPassword(pw) || pw.empty()) return E_ABORT;
+          archive_.Password = pw;
+        }
+        *password = AllocBstr(common::Utf8ToWide(archive_.Password));
+        passwordGiven_ = true;
+        return S_OK;
+      },
+      &archive_.LibraryCallFailure);
 }
 
 HRESULT ExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode) {
-  try {
-    if (!outStream) return E_INVALIDARG;
-    *outStream = nullptr;
+  const HRESULT hr = Guarded([&] { return StartEntry(index, outStream, askExtractMode); }, &archive_.LibraryCallFailure);
+  if (hr != S_OK) {
     DiscardTemp();
-    current_ = -1;
-    skipWrite_ = true;
-    isHardLink_ = false;
-    target_.clear();
-    replacement_.Reset();
-    if (archive_.CancelCurrentOperation) return E_ABORT;
-    if (index >= archive_.items_.size() || archive_.items_[index].RootEntry) return S_OK;
-    current_ = index;
-    archive_.CurrentItemIndex = static_cast<int>(index);
-    if (testOnly_) return S_OK;
-    // The library asks to test instead of extract an entry whose data it already knows to be
-    // bad (a block that did not decode, as after a wrong password): nothing is written, but
-    // the entry's target is named so that the failure has a row in the report.
-    if (askExtractMode == kTest) {
-      NameUnwrittenTarget(archive_.items_[index]);
-      return S_OK;
+    if (outStream && *outStream) {
+      (*outStream)->Release();
+      *outStream = nullptr;
     }
-    if (askExtractMode != kExtract) return S_OK;
-    return PrepareTarget(index, outStream);
-  } catch (...) {
-    DiscardTemp();
-    return E_FAIL;
   }
+  return hr;
+}
+
+HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode) {
+  if (!outStream) return E_INVALIDARG;
+  *outStream = nullptr;
+  DiscardTemp();
+  current_ = -1;
+  skipWrite_ = true;
+  isHardLink_ = false;
+  target_.clear();
+  replacement_.Reset();
+  if (archive_.CancelCurrentOperation) return E_ABORT;
+  if (index >= archive_.items_.size() || archive_.items_[index].RootEntry) return S_OK;
+  current_ = index;
+  archive_.CurrentItemIndex = static_cast<int>(index);
+  if (testOnly_) return S_OK;
+  // The library asks to test instead of extract an entry whose data it already knows to be
+  // bad (a block that did not decode, as after a wrong password): nothing is written, but
+  // the entry's target is named so that the failure has a row in the report.
+  if (askExtractMode == kTest) {
+    NameUnwrittenTarget(archive_.items_[index]);
+    return S_OK;
+  }
+  if (askExtractMode != kExtract) return S_OK;
+  return PrepareTarget(index, outStream);
 }
 
 bool ExtractCallback::ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target,
@@ -340,36 +354,39 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   return S_OK;
 }
 
-HRESULT ExtractCallback::PrepareOperation(int32_t) { return archive_.CancelCurrentOperation ? E_ABORT : S_OK; }
+HRESULT ExtractCallback::PrepareOperation(int32_t) {
+  return Guarded([&] { return archive_.CancelCurrentOperation ? E_ABORT : S_OK; }, &archive_.LibraryCallFailure);
+}
 
 HRESULT ExtractCallback::SetOperationResult(int32_t opRes) {
-  try {
-    if (current_ < 0 || static_cast<size_t>(current_) >= archive_.items_.size()) return S_OK;
-    TJclCompressionItem& item = archive_.items_[static_cast<size_t>(current_)];
-    archive_.NoteEntryResult(opRes);
-    if (item.OperationSuccess != OS::osNoOperation) {
-      // Already decided (skipped, refused, or the disk failed): keep that outcome.
-    } else if (replacement_) {
-      // The handler took the data; a stop leaves the entry without an outcome.
-      if (!archive_.CancelCurrentOperation) item.OperationSuccess = OutcomeOf(item, opRes);
-    } else if (testOnly_ && !item.HardLink.empty() && opRes == kOK) {
-      item.OperationSuccess = TestHardLink(item);
-    } else if (isHardLink_) {
-      FinishHardLink(item, opRes);
-    } else if (testOnly_ || skipWrite_ || item.Directory()) {
-      item.OperationSuccess = OutcomeOf(item, opRes);
-    } else {
-      FinishFile(item, opRes);
-    }
-    if (item.OperationSuccess == OS::osOK && !item.Directory() && !replacement_) NoteDone(item);
-    replacement_.Reset();
-    DiscardTemp();
-    current_ = -1;
-    return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
-  } catch (...) {
-    DiscardTemp();
-    return E_FAIL;
+  const HRESULT hr = Guarded([&] { return FinishEntry(opRes); }, &archive_.LibraryCallFailure);
+  if (hr != S_OK) DiscardTemp();
+  return hr;
+}
+
+HRESULT ExtractCallback::FinishEntry(int32_t opRes) {
+  if (current_ < 0 || static_cast<size_t>(current_) >= archive_.items_.size()) return S_OK;
+  TJclCompressionItem& item = archive_.items_[static_cast<size_t>(current_)];
+  archive_.NoteEntryResult(opRes);
+  if (item.OperationSuccess != OS::osNoOperation) {
+    // Already decided (skipped, refused, or the disk failed): keep that outcome.
+  } else if (replacement_) {
+    // The handler took the data; a stop leaves the entry without an outcome.
+    if (!archive_.CancelCurrentOperation) item.OperationSuccess = OutcomeOf(item, opRes);
+  } else if (testOnly_ && !item.HardLink.empty() && opRes == kOK) {
+    item.OperationSuccess = TestHardLink(item);
+  } else if (isHardLink_) {
+    FinishHardLink(item, opRes);
+  } else if (testOnly_ || skipWrite_ || item.Directory()) {
+    item.OperationSuccess = OutcomeOf(item, opRes);
+  } else {
+    FinishFile(item, opRes);
   }
+  if (item.OperationSuccess == OS::osOK && !item.Directory() && !replacement_) NoteDone(item);
+  replacement_.Reset();
+  DiscardTemp();
+  current_ = -1;
+  return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
 }
 
 TJclCompressionOperationSuccess ExtractCallback::OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const {

@@ -38,6 +38,9 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   friend class ComObject<ExtractCallback, IArchiveExtractCallback, ICryptoGetTextPassword>;
   ~ExtractCallback() override;
 
+  // The bodies of GetStream and SetOperationResult, which guard them.
+  HRESULT StartEntry(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
+  HRESULT FinishEntry(int32_t opRes);
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
   // The entry's target inside the destination, from its stored name (only the file name when
   // not keeping paths). False when that would leave the destination; refusedName is then the

@@ -52,32 +52,38 @@ ComPtr<InFileStream> InFileStream::Open(const std::filesystem::path& path, int* 
 InFileStream::~InFileStream() { ::close(fd_); }
 
 HRESULT InFileStream::Read(void* data, uint32_t size, uint32_t* processed) {
-  if (processed) *processed = 0;
-  if (size == 0 || pos_ >= size_) return S_OK;
-  for (;;) {
-    const ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(pos_));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoToHresult(errno);
+  return Guarded([&]() -> HRESULT {
+    if (processed) *processed = 0;
+    if (size == 0 || pos_ >= size_) return S_OK;
+    for (;;) {
+      const ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(pos_));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrnoToHresult(errno);
+      }
+      pos_ += static_cast<uint64_t>(n);
+      if (processed) *processed = static_cast<uint32_t>(n);
+      return S_OK;
     }
-    pos_ += static_cast<uint64_t>(n);
-    if (processed) *processed = static_cast<uint32_t>(n);
-    return S_OK;
-  }
+  });
 }
 
 HRESULT InFileStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
-  uint64_t target;
-  if (!SeekTarget(offset, origin, pos_, size_, &target)) return E_INVALIDARG;
-  pos_ = target;
-  if (newPosition) *newPosition = pos_;
-  return S_OK;
+  return Guarded([&]() -> HRESULT {
+    uint64_t target;
+    if (!SeekTarget(offset, origin, pos_, size_, &target)) return E_INVALIDARG;
+    pos_ = target;
+    if (newPosition) *newPosition = pos_;
+    return S_OK;
+  });
 }
 
 HRESULT InFileStream::GetSize(uint64_t* size) {
-  if (!size) return E_INVALIDARG;
-  *size = size_;
-  return S_OK;
+  return Guarded([&]() -> HRESULT {
+    if (!size) return E_INVALIDARG;
+    *size = size_;
+    return S_OK;
+  });
 }
 
 ComPtr<MultiVolumeInStream> MultiVolumeInStream::Open(const std::vector<std::filesystem::path>& volumes) {
@@ -95,38 +101,44 @@ ComPtr<MultiVolumeInStream> MultiVolumeInStream::Open(const std::vector<std::fil
 }
 
 HRESULT MultiVolumeInStream::Read(void* data, uint32_t size, uint32_t* processed) {
-  if (processed) *processed = 0;
-  if (size == 0 || pos_ >= total_) return S_OK;
-  // The part holding pos_: the last part whose start is <= pos_.
-  auto it = std::upper_bound(parts_.begin(), parts_.end(), pos_,
-                             [](uint64_t p, const Part& part) { return p < part.start; });
-  --it;
-  while (it != parts_.end() && it->size == 0) ++it;
-  if (it == parts_.end()) return S_OK;
-  const uint64_t inPart = pos_ - it->start;
-  const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(size, it->size - inPart));
-  uint64_t dummy;
-  it->stream->Seek(static_cast<int64_t>(inPart), 0, &dummy);
-  uint32_t got = 0;
-  const HRESULT hr = it->stream->Read(data, want, &got);
-  if (hr != S_OK) return hr;
-  pos_ += got;
-  if (processed) *processed = got;
-  return S_OK;
+  return Guarded([&]() -> HRESULT {
+    if (processed) *processed = 0;
+    if (size == 0 || pos_ >= total_) return S_OK;
+    // The part holding pos_: the last part whose start is <= pos_.
+    auto it = std::upper_bound(parts_.begin(), parts_.end(), pos_,
+                               [](uint64_t p, const Part& part) { return p < part.start; });
+    --it;
+    while (it != parts_.end() && it->size == 0) ++it;
+    if (it == parts_.end()) return S_OK;
+    const uint64_t inPart = pos_ - it->start;
+    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(size, it->size - inPart));
+    uint64_t dummy;
+    it->stream->Seek(static_cast<int64_t>(inPart), 0, &dummy);
+    uint32_t got = 0;
+    const HRESULT hr = it->stream->Read(data, want, &got);
+    if (hr != S_OK) return hr;
+    pos_ += got;
+    if (processed) *processed = got;
+    return S_OK;
+  });
 }
 
 HRESULT MultiVolumeInStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
-  uint64_t target;
-  if (!SeekTarget(offset, origin, pos_, total_, &target)) return E_INVALIDARG;
-  pos_ = target;
-  if (newPosition) *newPosition = pos_;
-  return S_OK;
+  return Guarded([&]() -> HRESULT {
+    uint64_t target;
+    if (!SeekTarget(offset, origin, pos_, total_, &target)) return E_INVALIDARG;
+    pos_ = target;
+    if (newPosition) *newPosition = pos_;
+    return S_OK;
+  });
 }
 
 HRESULT MultiVolumeInStream::GetSize(uint64_t* size) {
-  if (!size) return E_INVALIDARG;
-  *size = total_;
-  return S_OK;
+  return Guarded([&]() -> HRESULT {
+    if (!size) return E_INVALIDARG;
+    *size = total_;
+    return S_OK;
+  });
 }
 
 ComPtr<OutFileStream> OutFileStream::Create(const std::filesystem::path& path, int* err, unsigned mode) {
@@ -143,42 +155,48 @@ OutFileStream::~OutFileStream() {
 }
 
 HRESULT OutFileStream::Write(const void* data, uint32_t size, uint32_t* processed) {
-  if (processed) *processed = 0;
-  if (fd_ < 0) return E_FAIL;
-  const auto* p = static_cast<const uint8_t*>(data);
-  uint32_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(pos_));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      if (processed) *processed = done;
-      return ErrnoToHresult(errno);
+  return Guarded([&]() -> HRESULT {
+    if (processed) *processed = 0;
+    if (fd_ < 0) return E_FAIL;
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint32_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(pos_));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        if (processed) *processed = done;
+        return ErrnoToHresult(errno);
+      }
+      done += static_cast<uint32_t>(n);
+      pos_ += static_cast<uint64_t>(n);
     }
-    done += static_cast<uint32_t>(n);
-    pos_ += static_cast<uint64_t>(n);
-  }
-  written_ = std::max(written_, pos_);
-  if (processed) *processed = done;
-  return S_OK;
+    written_ = std::max(written_, pos_);
+    if (processed) *processed = done;
+    return S_OK;
+  });
 }
 
 HRESULT OutFileStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) {
-  uint64_t target;
-  if (!SeekTarget(offset, origin, pos_, written_, &target)) return E_INVALIDARG;
-  pos_ = target;
-  if (newPosition) *newPosition = pos_;
-  return S_OK;
+  return Guarded([&]() -> HRESULT {
+    uint64_t target;
+    if (!SeekTarget(offset, origin, pos_, written_, &target)) return E_INVALIDARG;
+    pos_ = target;
+    if (newPosition) *newPosition = pos_;
+    return S_OK;
+  });
 }
 
 HRESULT OutFileStream::SetSize(uint64_t newSize) {
-  if (fd_ < 0) return E_FAIL;
-  if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) {
-    error_ = errno;
-    return ErrnoToHresult(errno);
-  }
-  written_ = newSize;
-  return S_OK;
+  return Guarded([&]() -> HRESULT {
+    if (fd_ < 0) return E_FAIL;
+    if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) {
+      error_ = errno;
+      return ErrnoToHresult(errno);
+    }
+    written_ = newSize;
+    return S_OK;
+  });
 }
 
 bool OutFileStream::Commit(bool sync, int* err) {

@@ -80,7 +80,8 @@ class OutFileStream final : public ComObject<OutFileStream, IOutStream> {
   int error_ = 0;
 };
 
-// Accepts every write and read as complete and does nothing; seeks land at 0.
+// Accepts every write and read as complete and does nothing; seeks land at 0. Nothing here
+// can throw, so no guard is needed.
 class DiscardStream final : public ComObject<DiscardStream, IOutStream, IInStream> {
  public:
   HRESULT Write(const void*, uint32_t size, uint32_t* processed) override {

@@ -1,13 +1,11 @@
 #include "engine/legacy_names.h"
 
 #include <cerrno>
-#include <clocale>
-#include <cstring>
 
 #include <iconv.h>
-#include <langinfo.h>
 
 #include "common/text_utf.h"
+#include "engine/code_page_guess.h"
 
 namespace velmor::engine {
 
@@ -30,21 +28,29 @@ std::optional<std::string> RecoverNameBytes(std::wstring_view name, bool bytesAs
 
 std::string ChooseCodePage(const std::vector<std::string>& rawNames, const NameDecoding& decoding) {
   if (decoding.codePage != "auto" && !decoding.codePage.empty()) return decoding.codePage;
-  bool allUtf8 = true;
-  for (const auto& n : rawNames) {
-    if (!common::IsValidUtf8(n)) {
-      allUtf8 = false;
-      break;
-    }
-  }
-  if (allUtf8) return "UTF-8";
-  if (decoding.koreanInterface) return "CP949";
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset && *codeset && std::strcmp(codeset, "UTF-8") != 0 && std::strcmp(codeset, "ANSI_X3.4-1968") != 0) {
-    return codeset;
-  }
-  // The locale is UTF-8 (or plain C) and the names are not: ZIP's historical code page.
+  if (NamesAreUtf8(rawNames)) return "UTF-8";
+  if (std::string guessed = GuessCodePage(rawNames); !guessed.empty()) return guessed;
+  if (std::string own = LanguageCodePage(decoding.interfaceLanguage); !own.empty()) return own;
+  // ZIP's historical code page.
   return "CP437";
+}
+
+std::string LanguageCodePage(std::string_view language) {
+  const std::string upper = common::AsciiUpper(language);
+  const auto is = [&upper](std::string_view prefix) {
+    return upper.rfind(prefix, 0) == 0 && (upper.size() == prefix.size() || upper[prefix.size()] == '-' ||
+                                           upper[prefix.size()] == '_');
+  };
+  if (is("KO")) return "CP949";
+  if (is("JA")) return "CP932";
+  if (is("ZH")) {
+    for (std::string_view traditional : {"-TW", "_TW", "-HK", "_HK", "-MO", "_MO", "HANT"}) {
+      if (upper.find(traditional) != std::string::npos) return "BIG5";
+    }
+    return "GBK";
+  }
+  if (is("RU") || is("UK") || is("BE") || is("BG")) return "CP866";
+  return {};
 }
 
 std::string DecodeCodePage(std::string_view bytes, const std::string& codePage) {

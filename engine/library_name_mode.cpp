@@ -18,18 +18,22 @@ class MemoryStream final : public ComObject<MemoryStream, IInStream> {
  public:
   explicit MemoryStream(std::string data) : data_(std::move(data)) {}
   HRESULT Read(void* data, uint32_t size, uint32_t* processed) override {
-    const size_t n = pos_ < data_.size() ? std::min<size_t>(size, data_.size() - pos_) : 0;
-    std::memcpy(data, data_.data() + pos_, n);
-    pos_ += n;
-    if (processed) *processed = static_cast<uint32_t>(n);
-    return S_OK;
+    return Guarded([&] {
+      const size_t n = pos_ < data_.size() ? std::min<size_t>(size, data_.size() - pos_) : 0;
+      std::memcpy(data, data_.data() + pos_, n);
+      pos_ += n;
+      if (processed) *processed = static_cast<uint32_t>(n);
+      return S_OK;
+    });
   }
   HRESULT Seek(int64_t offset, uint32_t origin, uint64_t* newPosition) override {
-    uint64_t target;
-    if (!SeekTarget(offset, origin, pos_, data_.size(), &target)) return E_INVALIDARG;
-    pos_ = static_cast<size_t>(target);
-    if (newPosition) *newPosition = pos_;
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+      uint64_t target;
+      if (!SeekTarget(offset, origin, pos_, data_.size(), &target)) return E_INVALIDARG;
+      pos_ = static_cast<size_t>(target);
+      if (newPosition) *newPosition = pos_;
+      return S_OK;
+    });
   }
 
  private:

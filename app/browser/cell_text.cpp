@@ -1,6 +1,10 @@
 #include "app/browser/cell_text.h"
 
+#include <cstdio>
 #include <limits>
+
+#include "common/text_controls.h"
+#include "common/text_utf.h"
 
 namespace velmor::browser {
 
@@ -69,5 +73,29 @@ std::string SizeToText(int64_t bytes) {
 }
 
 std::string SizePanelText(int64_t bytes) { return SizeToText(bytes) + "    "; }
+
+std::string VisibleName(std::string_view name) {
+  bool plain = true;
+  for (unsigned char byte : name) {
+    // Every hidden control has a byte below 0x20, 0x7F, or a lead byte C2, D8 or E2.
+    if (byte < 0x20 || byte == 0x7F || byte == 0xC2 || byte == 0xD8 || byte == 0xE2) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return std::string(name);
+  std::wstring shown;
+  for (wchar_t w : common::Utf8ToWide(name)) {
+    const auto c = static_cast<char32_t>(w);
+    if (common::IsHiddenControl(c)) {
+      char text[16];
+      std::snprintf(text, sizeof text, "<U+%04X>", static_cast<unsigned>(c));
+      for (const char* p = text; *p; ++p) shown += static_cast<wchar_t>(*p);
+    } else {
+      shown += w;
+    }
+  }
+  return common::WideToUtf8(shown);
+}
 
 }  // namespace velmor::browser

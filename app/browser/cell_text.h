@@ -29,6 +29,13 @@ std::string_view EncryptedText(bool encrypted);
 // "docs/img/a.png"), empty when the path has no "/".
 std::string_view FolderPartOf(std::string_view entryPath);
 
+// An entry name as the window shows it: every hidden control (C0 and C1 controls, DEL, the
+// line separators, the bidirectional marks) as "<U+XXXX>", so a line feed reads "<U+000A>".
+// Plain text rather than the control pictures of U+2400..U+2426, which the usual fonts
+// (DejaVu, Noto CJK, Nanum) lack and would draw as empty boxes. Only for showing: the name on
+// disk is the stored name, decided by the path-safety rules.
+std::string VisibleName(std::string_view name);
+
 // The CRC as exactly eight upper-case hexadecimal digits; empty when the entry has none.
 std::string CrcText(bool hasCrc, uint32_t crc);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/add_list_model.h"
+#include "common/text_controls.h"
 #include "engine/format_registry.h"
 
 namespace velmor::cli {
@@ -53,7 +54,7 @@ std::string ListLine(const engine::TJclCompressionItem& item) {
   line += crc;
   line += '\t';
   line += item.Encrypted ? '1' : '0';
-  line += '\t' + item.PackedName;
+  line += '\t' + common::EscapeControls(item.PackedName);
   return line;
 }
 
@@ -105,7 +106,7 @@ int CommandTest(app::Tzip_dm& session, const std::string& archive, std::ostream&
   int failed = 0;
   for (const auto* item : session.SortedItems()) {
     if (item->Directory()) continue;
-    out << OutcomeWord(item->OperationSuccess) << '\t' << item->PackedName << '\n';
+    out << OutcomeWord(item->OperationSuccess) << '\t' << common::EscapeControls(item->PackedName) << '\n';
     if (item->OperationSuccess != engine::TJclCompressionOperationSuccess::osOK) ++failed;
   }
   out.flush();

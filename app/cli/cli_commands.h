@@ -17,7 +17,8 @@ constexpr int kExitUsage = 64;
 
 // One line per entry in the session's sorted order, tab-separated: kind (D or F), size,
 // packed size, CRC (8 upper-case hex digits, empty when the format has none), encrypted
-// (1 or 0), path.
+// (1 or 0), path. The path is escaped (common::EscapeControls): a backslash, tab, line break or
+// other control character in a name never breaks the line or its columns.
 int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream& out, std::ostream& err);
 
 // One line of the listing for an entry.

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/text_controls.h"
+
 namespace velmor::cli {
 namespace {
 
@@ -85,7 +87,7 @@ app::TOverwriteAnswer TerminalUI::AskOverwrite(const std::string& existingFile, 
   if (tty < 0) return {app::TOverwriteChoice::Skip, false};
   app::TOverwriteAnswer answer{app::TOverwriteChoice::Skip, false};
   for (;;) {
-    Say(tty, existingFile + " exists. [o]verwrite, [s]kip, [r]ename, [c]ancel (capital letter: for all)? ");
+    Say(tty, common::EscapeControls(existingFile) + " exists. [o]verwrite, [s]kip, [r]ename, [c]ancel (capital letter: for all)? ");
     const std::string reply = ReadLine(tty);
     if (reply.empty()) continue;
     const char c = reply[0];
@@ -105,7 +107,7 @@ app::TOverwriteAnswer TerminalUI::AskOverwrite(const std::string& existingFile, 
 
 bool TerminalUI::ShowReport(const app::TExtractReport& report) {
   last_ = report;
-  for (const auto& row : report.rows) out_ << OutcomeWord(row.result) << '\t' << row.path << '\n';
+  for (const auto& row : report.rows) out_ << OutcomeWord(row.result) << '\t' << common::EscapeControls(row.path) << '\n';
   out_.flush();
   return false;
 }
@@ -117,11 +119,12 @@ bool TerminalUI::AskContinue(const std::string& question) {
 }
 
 void TerminalUI::ShowError(const std::string& message) {
+  // The message's own line breaks become spaces; anything else hidden in it (a name) is escaped.
   std::string oneLine = message;
   for (char& c : oneLine) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  std::cerr << "velmor-cli: " << oneLine << '\n';
+  std::cerr << "velmor-cli: " << common::EscapeControls(oneLine) << '\n';
 }
 
 }  // namespace velmor::cli

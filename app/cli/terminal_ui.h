@@ -21,9 +21,9 @@ class TerminalUI : public app::TSessionUI {
   bool AskPasswordAgain(std::string& password) override;
   app::TOverwriteAnswer AskOverwrite(const std::string& existingFile, uint64_t entrySize,
                                      engine::FileTime entryTime) override;
-  // Prints one line per row: outcome, tab, path.
+  // Prints one line per row: outcome, tab, path (escaped as common::EscapeControls does).
   bool ShowReport(const app::TExtractReport& report) override;
-  // Prints the message on standard error.
+  // Prints the message on standard error, on one line.
   void ShowError(const std::string& message) override;
   // Prints the question on standard error with the answer: yes with --force, else no.
   bool AskContinue(const std::string& question) override;

@@ -35,6 +35,8 @@ void Usage(std::ostream& out) {
          "                       (beyond 1 GiB); without it such an extraction stops\n"
          "  -l LEVEL             compression level for a, 0 to 9 (default 5)\n"
          "  -v SIZE              split a new archive into volumes of SIZE (units K, M, G: 10M)\n"
+         "names in the output are escaped: \\\\ for a backslash, \\t \\n \\r, and \\xHH for each byte of\n"
+         "any other control character, so that every entry stays on one line\n"
          "exit status: 0 success, 1 an entry failed, 2 the archive cannot be opened, 64 usage\n";
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/browser/cell_text.h"
 #include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
@@ -172,11 +173,14 @@ void TZip_Progress_Form::tmFileNameTimer() {
   if (index == FCurrentItemIndex) return;
   FCurrentItemIndex = index;
   if (index >= 0 && static_cast<size_t>(index) < archive->ItemCount()) {
-    Label1->setText(QString::fromStdString(app::NameLineText(archive->Items(static_cast<size_t>(index)).PackedName)));
+    Label1->setText(
+        QString::fromStdString(browser::VisibleName(app::NameLineText(archive->Items(static_cast<size_t>(index)).PackedName))));
   }
 }
 
-void TZip_Progress_Form::ShowName(const std::string& name) { Label1->setText(QString::fromStdString(name)); }
+void TZip_Progress_Form::ShowName(const std::string& name) {
+  Label1->setText(QString::fromStdString(browser::VisibleName(name)));
+}
 
 void TZip_Progress_Form::ShowFinished() {
   finished_ = true;

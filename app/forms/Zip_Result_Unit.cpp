@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/browser/cell_text.h"
 #include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
@@ -65,7 +66,7 @@ void TZip_Result_Form::SetReport(const app::TExtractReport& report) {
   ListView1->clear();
   for (const app::TReportRow& row : report.rows) {
     auto* item = new QTreeWidgetItem(ListView1);  // owned by the list
-    item->setText(0, QString::fromStdString(row.path));
+    item->setText(0, QString::fromStdString(browser::VisibleName(row.path)));
     item->setText(1, QString::fromStdString(row.outcome));
     item->setData(0, kPathRole, QString::fromStdString(row.path));
   }

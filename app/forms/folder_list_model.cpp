@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "app/browser/cell_text.h"
 #include "app/browser/list_sort.h"
 #include "app/forms/file_icons.h"
 #include "app/forms/form_translation.h"
@@ -61,7 +62,7 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      if (index.column() == 0) return FromUtf8(list_.Caption(row));
+      if (index.column() == 0) return FromUtf8(browser::VisibleName(list_.Caption(row)));
       if (role == Qt::ToolTipRole) return {};
       return QString::fromStdString(list_.CellText(row, index.column(), thousandsSeparator_));
     case Qt::DecorationRole:

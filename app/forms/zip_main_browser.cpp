@@ -81,7 +81,7 @@ void Tzip_main_Form::FillTreeWidget() {
       item = new QTreeWidgetItem(nodeItems_[static_cast<std::size_t>(data.Parent)]);  // owned by its parent
       item->setIcon(0, icons_->FolderNode());
     }
-    item->setText(0, FromUtf8(data.Text));
+    item->setText(0, FromUtf8(browser::VisibleName(data.Text)));
     item->setData(0, Qt::UserRole, node);
     nodeItems_[static_cast<std::size_t>(node)] = item;
   }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 #include "app/zip_dm_unit.h"
+#include "engine/compression_error.h"
 #include "expected_listings.h"
 #include "fixtures.h"
 #include "support/test_support.h"
@@ -144,6 +147,38 @@ TEST_P(DecoderExtraction, WithoutFoldersClashingNamesAreToldApart) {
     got.insert(FileCrc32(dest / name));
   }
   EXPECT_EQ(got, want);
+}
+
+// A handler that throws while a decoder runs ends the extraction with the handler's reason:
+// nothing crosses into the decoder library, and no partial file is left.
+TEST_P(DecoderExtraction, AThrowingHandlerEndsTheExtractionWithItsReason) {
+  engine::TJclCompressionArchive& archive = *session_->Archive();
+  const std::vector<std::pair<const char*, std::function<void()>>> hooks = {
+      {"OnProgress", [&] { archive.OnProgress = [](int64_t, int64_t) { throw std::runtime_error("progress broke"); }; }},
+      {"OnExtract", [&] {
+         archive.OnExtract = [](uint32_t, std::string&, engine::ComPtr<engine::ISequentialOutStream>&) -> bool {
+           throw std::runtime_error("extract broke");
+         };
+       }},
+  };
+  for (const auto& [name, install] : hooks) {
+    SCOPED_TRACE(name);
+    archive.OnProgress = nullptr;
+    archive.OnExtract = nullptr;
+    archive.ClearOperationSuccess();
+    install();
+    const fs::path dest = MakeTempDir("dest");
+    try {
+      archive.ExtractAll(dest.string(), true);
+      ADD_FAILURE() << "the extraction went through";
+    } catch (const engine::EJclCompressionError& e) {
+      EXPECT_NE(std::string(e.what()).find(" broke"), std::string::npos) << e.what();
+      EXPECT_EQ(dynamic_cast<const engine::EJclCompressionAbort*>(&e), nullptr) << "reported as a cancel";
+    }
+    for (const auto& file : FilesBelow(dest)) EXPECT_EQ(file.find(".velmor-"), std::string::npos) << file;
+  }
+  archive.OnProgress = nullptr;
+  archive.OnExtract = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, DecoderExtraction,

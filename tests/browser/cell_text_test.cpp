@@ -7,6 +7,20 @@
 namespace velmor::browser {
 namespace {
 
+TEST(CellText, NamesShowTheirControlCharactersVisibly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"한글 \\ back\\slash.txt", "한글 \\ back\\slash.txt"},  // nothing hidden: unchanged
+      {"real.txt\nF\t999", "real.txt<U+000A>F<U+0009>999"},
+      {"a\rb\x01" "c\x7F", "a<U+000D>b<U+0001>c<U+007F>"},
+      {"next\xC2\x85line", "next<U+0085>line"},               // C1
+      {"gpj\xE2\x80\xAE.exe", "gpj<U+202E>.exe"},          // right-to-left override
+      {"para\xE2\x80\xA9graph", "para<U+2029>graph"},      // paragraph separator
+      {"\xC2\xA9 \xE2\x80\x94 ok", "\xC2\xA9 \xE2\x80\x94 ok"},  // (c) and an em dash stay
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(VisibleName(name), shown) << name;
+}
+
 TEST(CellText, SizesGroupThousandsWithTheGivenSeparator) {
   struct Case {
     int64_t value;

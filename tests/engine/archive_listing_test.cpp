@@ -88,7 +88,7 @@ TEST_P(LegacyNames, DecodeWithTheCodePage) {
   WriteFile(zip, BuildZip({{hangul, "1"}, {ga, "2"}, {"\xED\x95\x9C.txt", "3", true}}));
 
   auto a = OpenAs("zip", zip.string());
-  a->NameCodePage.koreanInterface = true;
+  a->NameCodePage.interfaceLanguage = "ko-KR";
   a->ListFiles();
   auto m = ByName(*a);
   EXPECT_TRUE(m.count("한글문서.txt"));
@@ -105,7 +105,7 @@ TEST_P(LegacyNames, DecodeWithTheCodePage) {
   const auto zip2 = MakeTempDir("out") / "utf8-unflagged.zip";
   WriteFile(zip2, BuildZip({{"\xED\x95\x9C\xEA\xB8\x80.txt", "x"}}));
   auto c = OpenAs("zip", zip2.string());
-  c->NameCodePage.koreanInterface = true;
+  c->NameCodePage.interfaceLanguage = "ko-KR";
   c->ListFiles();
   EXPECT_TRUE(ByName(*c).count("한글.txt"));
 }

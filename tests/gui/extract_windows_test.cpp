@@ -335,7 +335,8 @@ TEST(ResultWindow, OpensTheFolderOfSucceededRowsOnlyAndOnceByItsButton) {
   forms::TZip_Result_Form form([&shown](const std::string& path) { shown.push_back(path); });
   app::TExtractReport report;
   report.rows = {{"/d/ok.txt", "성공", engine::TJclCompressionOperationSuccess::osOK},
-                 {"/d/bad.txt", "실패", engine::TJclCompressionOperationSuccess::osCRCError}};
+                 {"/d/bad.txt", "실패", engine::TJclCompressionOperationSuccess::osCRCError},
+                 {"/d/two\nlines.txt", "성공", engine::TJclCompressionOperationSuccess::osOK}};
   report.summary = "결과 : 전체 3 (성공 1 / 실패 1)";
   report.selectFile = "/d/ok.txt";
   report.openFolder = true;
@@ -347,7 +348,8 @@ TEST(ResultWindow, OpensTheFolderOfSucceededRowsOnlyAndOnceByItsButton) {
   auto* list = Child<QTreeWidget>(&form, "ListView1");
   EXPECT_EQ(list->headerItem()->text(0).toStdString(), "파일");
   EXPECT_EQ(list->headerItem()->text(1).toStdString(), "결과");
-  ASSERT_EQ(list->topLevelItemCount(), 2);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->topLevelItem(2)->text(0).toStdString(), "/d/two<U+000A>lines.txt") << "a line feed is shown";
 
   const auto doubleClick = [list](int row) {
     QTreeWidgetItem* item = list->topLevelItem(row);
@@ -358,6 +360,10 @@ TEST(ResultWindow, OpensTheFolderOfSucceededRowsOnlyAndOnceByItsButton) {
   EXPECT_TRUE(shown.empty()) << "a failed row opened a folder";
   doubleClick(0);
   EXPECT_EQ(shown, std::vector<std::string>{"/d/ok.txt"});
+
+  doubleClick(2);
+  EXPECT_EQ(shown.back(), "/d/two\nlines.txt") << "the real name is opened";
+  shown.pop_back();
 
   EXPECT_TRUE(form.OpenFolder());
   Click(&form, "Button1");

@@ -198,6 +198,20 @@ TEST_F(MainWindowTest, CodePageMenuDecodesLegacyNamesAgainAndKeepsTheFolder) {
   EXPECT_NE(ListCaptions()[1], "가.txt");
 }
 
+TEST_F(MainWindowTest, ControlCharactersInNamesAreShownVisibly) {
+  // A folder with a tab in its name holding a file with a line feed in its name.
+  const auto archive = MakeTempDir("zip") / "controls.zip";
+  WriteFile(archive, BuildZip({{"x\ty/", ""}, {"x\ty/a\nb.txt", "x"}}));
+  ShowWindow({archive.string()});
+
+  const QTreeWidgetItem* root = Find<QTreeWidget>("zip_TreeView")->topLevelItem(0);
+  EXPECT_EQ(ChildTexts(root), (Captions{"x<U+0009>y"}));
+  window->SelectNode(window->FolderTree().Node(browser::kRootNode).Children.front());
+  EXPECT_EQ(ListCaptions(), (Captions{"..", "a\nb.txt"})) << "the entry keeps its stored name";
+  const QAbstractItemModel& model = window->ListModel();
+  EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString().toStdString(), "a<U+000A>b.txt");
+}
+
 TEST_F(MainWindowTest, ClosingAndAFailedOpenLeaveNoArchiveShown) {
   const auto archive = MakeSampleArchive();
   ShowWindow({archive.string()});

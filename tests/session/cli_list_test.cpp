@@ -4,6 +4,11 @@
 #include <regex>
 
 #include "common/program_version.h"
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/text_controls.h"
 #include "engine/archive_fixtures.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
@@ -66,4 +71,59 @@ TEST(CliList, VersionOptionPrintsTheBuildsVersion) {
   EXPECT_EQ(text, std::string("velmor-cli ") + velmor::common::ProgramVersion() + "\n");
   // The version comes from the build's project(VERSION ...): three numbers.
   EXPECT_TRUE(std::regex_match(velmor::common::ProgramVersion(), std::regex(R"(\d+\.\d+\.\d+)")));
+}
+
+TEST(CliList, AutoCodePageReadsLegacyNamesInAnyLocale) {
+  const auto out = MakeTempDir("out");
+  // "가.txt" and "똠.txt" (a syllable outside EUC-KR) in CP949, without the UTF-8 flag.
+  WriteFile(out / "k.zip", BuildZip({{"\xB0\xA1.txt", "x"}, {"\x8C\x63.txt", "y"}}));
+  // An English interface: the names alone must say that they are Korean.
+  const auto settings = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Kestrune/Velmor/Velmor.ini";
+  WriteFile(settings, "[config]\nlanguage=en-US\n");
+  for (const char* lang : {"ko_KR.UTF-8", "C.UTF-8", "en_US.UTF-8", "C"}) {
+    SCOPED_TRACE(lang);
+    std::string text;
+    ASSERT_EQ(RunCommand(std::string("LANG=") + lang + " LC_ALL= " + Cli() + " l " +
+                             ShellQuote((out / "k.zip").string()) + " | cut -f6",
+                         &text),
+              0);
+    EXPECT_EQ(text, "가.txt\n똠.txt\n");
+  }
+  std::filesystem::remove(settings);
+}
+
+TEST(CliList, EscapingIsReversibleAndLeavesOtherTextAlone) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain 한글.txt", "plain 한글.txt"},
+      {"back\\slash\\n", "back\\\\slash\\\\n"},  // a literal backslash-n stays tellable
+      {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+      {"\x01\x7F", "\\x01\\x7F"},
+      {"c1\xC2\x85", "c1\\xC2\\x85"},
+      {"\xE2\x80\xAE\xE2\x80\xA8", "\\xE2\\x80\\xAE\\xE2\\x80\\xA8"},  // U+202E, U+2028
+  };
+  for (const auto& [name, escaped] : cases) EXPECT_EQ(velmor::common::EscapeControls(name), escaped) << name;
+}
+
+// A name holding a line feed and tabs must not forge a second entry or shift the columns.
+TEST(CliList, ControlCharactersInNamesAreEscapedAndEachEntryStaysOneLine) {
+  const std::string forged = "real.txt\nF\t999\t1\tDEADBEEF\t0\t/etc/passwd";
+  const auto out = MakeTempDir("out");
+  WriteFile(out / "c.zip", BuildZip({{forged, "a"},
+                                     {"bell\x07.txt", "c"},
+                                     {"gpj\xE2\x80\xAE.exe", "d", true}}));  // U+202E turns text around
+  const std::string zip = ShellQuote((out / "c.zip").string());
+  std::string text;
+  ASSERT_EQ(RunCommand(Cli() + " l " + zip + " | cut -f6", &text), 0);
+  EXPECT_EQ(text, "bell\\x07.txt\n"
+                  "gpj\\xE2\\x80\\xAE.exe\n"
+                  "real.txt\\nF\\t999\\t1\\tDEADBEEF\\t0\\t/etc/passwd\n");
+  ASSERT_EQ(RunCommand(Cli() + " l " + zip + " | awk -F'\\t' '{ print NF }' | sort -u", &text), 0);
+  EXPECT_EQ(text, "6\n") << "every line has exactly six fields";
+
+  ASSERT_EQ(RunCommand(Cli() + " t " + zip + " | wc -l", &text), 0);
+  EXPECT_EQ(std::stoi(text), 3);
+  const auto dest = MakeTempDir("dest");
+  RunCommand("(" + Cli() + " x --overwrite " + zip + " " + ShellQuote(dest.string()) + " 2>/dev/null)", &text);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  EXPECT_NE(text.find("real.txt\\nF\\t999"), std::string::npos) << text;
 }
