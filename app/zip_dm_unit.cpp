@@ -35,14 +35,16 @@ std::string WithoutExtension(const std::string& name) {
   return name.substr(0, name.size() - ext.size());
 }
 
-// Entry paths in normal form: "/" separates, no leading separator. Tape archives made with
-// "tar cf x.tar ." store "./a.txt" (and "." itself): the "./" prefix is dropped so that the
-// tree shows no folder named ".".
-void NormalizePackedName(std::string& name) {
+// Entry paths in normal form: "/" separates. Tape archives made with "tar cf x.tar ." store
+// "./a.txt" (and the folder "." itself): the "./" prefix is dropped so that the tree shows no
+// folder named ".". A leading "/" stays, and a file named "." stays so: extraction refuses
+// both in every format, so they must still look so there (an empty name would take the
+// archive's own name, as the nameless stream of a compressed file does).
+void NormalizePackedName(engine::TJclCompressionItem& item) {
+  std::string& name = item.PackedName;
   std::replace(name.begin(), name.end(), '\\', '/');
-  if (!name.empty() && name.front() == '/') name.erase(0, 1);
   while (name.rfind("./", 0) == 0) name.erase(0, 2);
-  if (name == ".") name.clear();
+  if (name == "." && item.Directory()) name.clear();
 }
 
 // UTF-16 code-unit order of a code point: supplementary characters (surrogate pairs) sort
@@ -211,7 +213,7 @@ bool Tzip_dm::CreateArchive(std::unique_ptr<TJclCompressionArchive>& AArchive, c
     }
 
     if (AArchive && !ACompress) {
-      for (size_t i = 0; i < AArchive->ItemCount(); ++i) NormalizePackedName(AArchive->Items(i).PackedName);
+      for (size_t i = 0; i < AArchive->ItemCount(); ++i) NormalizePackedName(AArchive->Items(i));
       if (ownArchive) SortItems();
     }
     return AArchive != nullptr;

@@ -40,6 +40,12 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // missing, and that no folder on the way is a link. Each folder is checked once.
   enum class FolderState { Ok, Unsafe, Failed };
   FolderState EnsureSafeFolder(const std::filesystem::path& folder);
+  // Notes the folders between the destination and folder that do not exist yet: the ones
+  // the current entry is about to make.
+  void NoteMissingFolders(const std::filesystem::path& folder);
+  // The current entry failed: the folders made for it alone are taken away again (each
+  // only while empty), so that a refused or failed entry leaves nothing behind.
+  void RemoveEntryFolders();
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
   void DiscardTemp();
 
@@ -58,6 +64,7 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   std::string linkData_;                      // body of a symbolic-link entry
   bool isLink_ = false;
   bool skipWrite_ = false;
+  std::vector<std::filesystem::path> entryFolders_;  // made for the current entry, deepest first
 
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
   std::unordered_set<std::string> safeFolders_;
