@@ -208,5 +208,47 @@ TEST(HostileEntries, AnLzmaDictionaryBeyondTheLimitIsReportedUnsupported) {
   EXPECT_TRUE(EverythingBelow(sandbox / "dest").empty());
 }
 
+// The whole program, with its address space limited to 384 MiB (prlimit): listing an EGG
+// whose 20,000 short records name one 60 KB folder as their parent (1.2 GB of paths if
+// each copied it), and extracting an LZMA entry that declares a 512 MiB dictionary.
+TEST(HostileEntries, HostileShapesStayWithinAFewHundredMiB) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit does not fit the sanitizers' shadow memory";
+#endif
+  const fs::path sandbox = MakeTempDir("sandbox");
+  EggFixture parents;
+  EggFixtureFile folder;
+  folder.name = std::string(60000, 'P');
+  folder.attributes = 0x80;
+  parents.files.push_back(folder);
+  for (int i = 0; i < 20000; ++i) {
+    EggFixtureFile child;
+    child.name = "c" + std::to_string(i);
+    child.parentId = 0;
+    parents.files.push_back(child);
+  }
+  WriteFile(sandbox / "parents.egg", parents.Build());
+  EggFixture dictionary;
+  EggFixtureFile zeros;
+  zeros.name = "zeros.bin";
+  zeros.blocks = {EggLzmaBlock(std::string(1 << 20, '\0'), 512u << 20)};
+  zeros.blockMethod = 4;
+  zeros.sizeOverride = 1u << 30;
+  dictionary.files = {zeros};
+  WriteFile(sandbox / "dictionary.egg", dictionary.Build());
+
+  const std::string limited = "prlimit --as=" + std::to_string(384u << 20) + " " + Cli();
+  std::string listing;
+  EXPECT_EQ(RunCommand(limited + " l " + ShellQuote((sandbox / "parents.egg").string()), &listing), 0)
+      << listing.substr(0, 500);
+  EXPECT_GT(Count(listing, "\n"), 1u);
+  std::string extraction;
+  EXPECT_EQ(RunCommand(limited + " x " + ShellQuote((sandbox / "dictionary.egg").string()) + " " +
+                           ShellQuote((sandbox / "dest").string()) + " </dev/null",
+                       &extraction),
+            1);
+  EXPECT_NE(extraction.find("FAILED (unsupported method)\t"), std::string::npos) << extraction;
+}
+
 }  // namespace
 }  // namespace velmor::test
