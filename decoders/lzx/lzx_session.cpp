@@ -118,15 +118,11 @@ int LzxSession::ResolveTarget(const CatalogEntry& entry, const char* destPath, c
   // and names with nothing left are refused), even when the caller gives the name to
   // write; and the joined path must stay inside the destination folder.
   std::string ownRelative;
-  if (common::SplitEntryPath(entry.path, &ownRelative) != common::PathVerdict::Ok) {
-    return E_ECREATE;
-  }
+  if (common::SplitEntryPath(entry.path, &ownRelative) != common::PathVerdict::Ok) return E_ECREATE;
   const std::filesystem::path root = destPath;
   std::filesystem::path joined;
   const std::string_view stored = destName != nullptr ? std::string_view(destName) : std::string_view(entry.path);
-  if (common::ResolveEntryTarget(root, stored, &joined) != common::PathVerdict::Ok) {
-    return E_ECREATE;
-  }
+  if (common::ResolveEntryTarget(root, stored, &joined) != common::PathVerdict::Ok) return E_ECREATE;
   if (common::CheckNoSymlinkOnTheWay(root, joined) != common::PathVerdict::Ok) return E_ECREATE;
   *target = joined.string();
   return E_SUCCESS;
