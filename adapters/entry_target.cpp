@@ -28,8 +28,14 @@ bool SomethingAt(const fs::path& path) {
 ExtractionTargets::ExtractionTargets(engine::TJclCompressionArchive& archive)
     : archive_(archive), root_(RootOf(archive.DestinationDir)), keepPaths_(archive.AutoCreateSubDir) {}
 
-EntryTarget ExtractionTargets::Decide(uint32_t index) {
+EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedName) {
   engine::TJclCompressionItem& item = archive_.Items(index);
+  std::string ownRelative;
+  if (common::SplitEntryPath(storedName, &ownRelative) == common::PathVerdict::Empty) {
+    item.FileName = root_.string() + "/";
+    item.OperationSuccess = OS::osUnsafePath;
+    return {};
+  }
 
   std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName;
   if (!keepPaths_) {

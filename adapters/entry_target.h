@@ -7,6 +7,7 @@
 // skips are recorded on the entry as its outcome.
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/sevenzip_interfaces.h"
 
@@ -33,7 +34,10 @@ class ExtractionTargets {
   explicit ExtractionTargets(engine::TJclCompressionArchive& archive);
 
   // Decides entry `index` (engine order). Sets the entry's FileName to its path on disk.
-  EntryTarget Decide(uint32_t index);
+  // storedName is the entry's name as the decoder reported it: these formats always store
+  // a name, so one with nothing left (empty, ".") is refused as unsafe, never given the
+  // archive's own name as a nameless stream of a compressed file is.
+  EntryTarget Decide(uint32_t index, std::string_view storedName);
 
   // The destination folder, absolute, without a trailing separator.
   const std::filesystem::path& Root() const { return root_; }

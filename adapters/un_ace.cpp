@@ -532,7 +532,7 @@ int32_t TACEInArchive::OnState(tACEStateCallbackProcStruc* state) {
     }
     if (run->mode != Run::Mode::Extract) return kAnswerOk;
 
-    const EntryTarget target = run->targets->Decide(static_cast<uint32_t>(index));
+    const EntryTarget target = run->targets->Decide(static_cast<uint32_t>(index), entry.Name);
     switch (target.action) {
       case TargetAction::Cancel:
         run->cancelled = true;

@@ -175,7 +175,8 @@ uint32_t TEGGInArchive::OnEvent(uint32_t message, EggCallbackData& data) {
     case EGG_EVENT_OUTPUT_PATH: {
       if (run->cancelled) return EGG_RESULT_CANCEL;
       if (!chosen) return EGG_RESULT_SKIP;
-      const EntryTarget target = run->targets->Decide(static_cast<uint32_t>(index));
+      const std::string& storedName = FFileList.Items(static_cast<size_t>(index)).Name;
+      const EntryTarget target = run->targets->Decide(static_cast<uint32_t>(index), storedName);
       if (target.action == TargetAction::Cancel) {
         run->cancelled = true;
         return EGG_RESULT_CANCEL;

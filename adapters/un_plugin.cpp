@@ -173,7 +173,7 @@ HRESULT TPlugInArchive::Extract(const uint32_t* indices, uint32_t numItems, int3
       if (run.testOnly) {
         result = slot->ProcessFile(handle, PK_TEST, nullptr, nullptr);
       } else {
-        const EntryTarget target = run.targets->Decide(i);
+        const EntryTarget target = run.targets->Decide(i, FFileList.Items(i).Name);
         if (target.action == TargetAction::Cancel) {
           run.cancelled = true;
           slot->ProcessFile(handle, PK_SKIP, nullptr, nullptr);

@@ -79,16 +79,18 @@ std::string WithoutExtension(const std::string& name) {
   return name.substr(0, name.size() - ext.size());
 }
 
-// Entry paths in normal form: "/" separates, no leading separator. Tape archives made with
-// "tar cf x.tar ." store "./a.txt" (and "." itself): the "./" prefix is dropped so that the
-// tree shows no folder named ".".
-void NormalizePackedName(std::string& name) {
+// Entry paths in normal form: "/" separates. Tape archives made with "tar cf x.tar ." store
+// "./a.txt" (and the folder "." itself): the "./" prefix is dropped so that the tree shows no
+// folder named ".". A leading "/" stays, and a file named "." stays so: extraction refuses
+// both in every format, so they must still look so there (an empty name would take the
+// archive's own name, as the nameless stream of a compressed file does).
+void NormalizePackedName(engine::TJclCompressionItem& item) {
+  std::string& name = item.PackedName;
   std::replace(name.begin(), name.end(), '\\', '/');
-  if (!name.empty() && name.front() == '/') name.erase(0, 1);
   size_t lead = 0;
   while (name.compare(lead, 2, "./") == 0) lead += 2;
   name.erase(0, lead);
-  if (name == ".") name.clear();
+  if (name == "." && item.Directory()) name.clear();
 }
 
 // A single file name ending in ".tar", with no folder part.
@@ -275,7 +277,7 @@ bool Tzip_dm::CreateArchive(std::unique_ptr<TJclCompressionArchive>& AArchive, c
     }
 
     if (AArchive && !ACompress) {
-      for (size_t i = 0; i < AArchive->ItemCount(); ++i) NormalizePackedName(AArchive->Items(i).PackedName);
+      for (size_t i = 0; i < AArchive->ItemCount(); ++i) NormalizePackedName(AArchive->Items(i));
       if (ownArchive) SortItems();
     }
     return AArchive != nullptr;

@@ -149,6 +149,23 @@ ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesy
   return FolderState::Ok;
 }
 
+void ExtractCallback::NoteMissingFolders(const std::filesystem::path& folder) {
+  entryFolders_.clear();
+  const std::size_t rootLength = destDir_.native().size();
+  for (std::filesystem::path f = folder; f.native().size() > rootLength && f != f.parent_path(); f = f.parent_path()) {
+    struct stat st {};
+    if (::lstat(f.c_str(), &st) == 0 || (errno != ENOENT && errno != ENAMETOOLONG)) break;
+    entryFolders_.push_back(f);
+  }
+}
+
+void ExtractCallback::RemoveEntryFolders() {
+  for (const auto& folder : entryFolders_) {
+    if (::rmdir(folder.c_str()) == 0) safeFolders_.erase(folder.native());
+  }
+  entryFolders_.clear();
+}
+
 ExtractCallback::~ExtractCallback() { DiscardTemp(); }
 
 HRESULT ExtractCallback::SetTotal(uint64_t total) {
@@ -209,6 +226,7 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
   skipWrite_ = true;
   isHardLink_ = false;
   target_.clear();
+  entryFolders_.clear();
   replacement_.Reset();
   if (archive_.CancelCurrentOperation) return E_ABORT;
   if (index >= archive_.items_.size() || archive_.items_[index].RootEntry) return S_OK;
@@ -296,11 +314,13 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
 
   if (item.Directory()) {
     if (keepPaths_) {
+      NoteMissingFolders(target);
       const FolderState state = EnsureSafeFolder(target);
       if (state == FolderState::Ok) {
         folders_.emplace_back(target, item.LastWriteTime);
       } else {
         item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
+        RemoveEntryFolders();
       }
     }
     skipWrite_ = true;
@@ -315,8 +335,10 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
+  NoteMissingFolders(target.parent_path());
   if (const FolderState state = EnsureSafeFolder(target.parent_path()); state != FolderState::Ok) {
     item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
+    RemoveEntryFolders();
     skipWrite_ = true;
     return S_OK;
   }
@@ -344,6 +366,7 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   if (!file_) {
     temp_.clear();
     item.OperationSuccess = OutcomeOfWriteError(err);
+    RemoveEntryFolders();
     skipWrite_ = true;
     return S_OK;
   }
@@ -385,6 +408,8 @@ HRESULT ExtractCallback::FinishEntry(int32_t opRes) {
   if (item.OperationSuccess == OS::osOK && !item.Directory() && !replacement_) NoteDone(item);
   replacement_.Reset();
   DiscardTemp();
+  if (IsFailure(item.OperationSuccess)) RemoveEntryFolders();
+  entryFolders_.clear();
   current_ = -1;
   return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
 }

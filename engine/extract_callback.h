@@ -55,6 +55,12 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // is); each folder is checked once.
   enum class FolderState { Ok, Unsafe, Failed };
   FolderState EnsureSafeFolder(const std::filesystem::path& folder);
+  // Notes the folders between the destination and folder that do not exist yet: the ones
+  // the current entry is about to make.
+  void NoteMissingFolders(const std::filesystem::path& folder);
+  // The current entry failed: the folders made for it alone are taken away again (each
+  // only while empty), so that a refused or failed entry leaves nothing behind.
+  void RemoveEntryFolders();
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
   // A hard-link entry: links (or, where the file system has no hard links, copies) the file
   // an earlier entry of this run wrote; one outside the destination or not extracted is refused.
@@ -88,6 +94,8 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // Entries of this run that ended well: stored path (in normal form) -> where it is on disk
   // (empty when testing).
   std::unordered_map<std::string, std::filesystem::path> done_;
+
+  std::vector<std::filesystem::path> entryFolders_;  // made for the current entry, deepest first
 
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
   std::unordered_set<std::string> sweptFolders_;  // folders cleared of stale temporary files

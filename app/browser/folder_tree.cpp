@@ -10,9 +10,11 @@ std::string_view FileNameOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The folder that an entry makes the tree show: a directory entry stands for itself.
+// The folder that an entry makes the tree show: a directory entry stands for itself. An
+// absolute path (kept so that extraction refuses it) shows below the root, as in the list.
 std::string_view TreeFolderOf(const engine::TJclCompressionItem& item) {
   std::string_view path = item.PackedName;
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (item.Directory()) {
     if (!path.empty() && path.back() == '/') path.remove_suffix(1);
     return path;

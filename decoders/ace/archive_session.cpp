@@ -169,6 +169,7 @@ class Extractor {
   }
 
   void ProcessEntry(const ArchiveEntry& entry) {
+    folder_.KeepFolders();  // what earlier entries made is theirs
     const std::string name = NameOf(entry);
     std::filesystem::path target;
     if (request_.write) {
@@ -221,21 +222,27 @@ class Extractor {
 
     const DecodeOutcome outcome = DecodeWithPasswords(entry, name, output);
     if (outcome == DecodeOutcome::Unsupported) {
+      part.reset();
       RefuseEntry(entry, name, ACE_CALLBACK_ERROR_METHOD);
       return;
     }
     if (outcome == DecodeOutcome::Truncated) {
+      part.reset();
+      folder_.RemoveFolders();
       if (!bridge_.ArchiveError(ACE_CALLBACK_ERROR_ARCHIVEBROKEN)) throw AceError(AceFailure::Cancelled, "stopped");
       Fail(ACE_ERROR_OTHER);
       return;
     }
     if (outcome == DecodeOutcome::BadData) {
+      part.reset();
+      folder_.RemoveFolders();
       bridge_.CrcChecked(entry, name, destination, false);
       Fail(ACE_ERROR_CRC);
       return;
     }
     if (part && !part->Commit(entry.header.time, (entry.header.attributes & 1) != 0)) {
       const bool full = part->WriteError() == ENOSPC || part->WriteError() == EDQUOT;
+      part.reset();
       RefuseEntry(entry, name, full ? ACE_CALLBACK_ERROR_DISKFULL : ACE_CALLBACK_ERROR_WRITE, /*decoded=*/true);
       return;
     }
@@ -275,9 +282,11 @@ class Extractor {
     }
   }
 
-  // decoded: the entry's data was decoded already (it could not be stored), so a solid
-  // archive's dictionary has moved past it.
+  // Reports a refused entry; the folders made for it go again (its part file is gone by
+  // then: every caller drops it first or never made one). decoded: the entry's data was
+  // decoded already (it could not be stored), so a solid archive's dictionary has moved past it.
   void RefuseEntry(const ArchiveEntry& entry, const std::string& name, uint32_t code, bool decoded = false) {
+    folder_.RemoveFolders();
     const bool goOn = bridge_.FileError(code, entry, name);
     Fail(code == ACE_CALLBACK_ERROR_METHOD ? ACE_ERROR_OTHER
          : code == ACE_CALLBACK_ERROR_WRITE ? ACE_ERROR_WRITE

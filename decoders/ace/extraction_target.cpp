@@ -16,11 +16,6 @@
 namespace velmor::ace {
 namespace {
 
-bool IsRealFolder(const std::filesystem::path& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 timespec DosTimeToTimespec(uint32_t dos) {
   std::tm tm{};
   tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
@@ -54,32 +49,14 @@ common::PathVerdict ExtractionFolder::Resolve(std::string_view stored, bool flat
   return common::ResolveEntryTarget(root_, relative, target);
 }
 
-bool ExtractionFolder::MakeFoldersUpTo(const std::filesystem::path& folder) const {
-  std::error_code ec;
-  if (!IsRealFolder(root_)) {
-    std::filesystem::create_directories(root_, ec);
-    if (!std::filesystem::is_directory(root_, ec)) return false;
-  }
-  const std::filesystem::path relative = folder.lexically_relative(root_);
-  if (relative.empty() || *relative.begin() == "..") return false;
-  std::filesystem::path current = root_;
-  for (const auto& part : relative) {
-    if (part == ".") continue;
-    current /= part;
-    if (IsRealFolder(current)) continue;
-    if (::mkdir(current.c_str(), 0777) != 0 && !(errno == EEXIST && IsRealFolder(current))) return false;
-  }
-  return true;
-}
-
-bool ExtractionFolder::PrepareParents(const std::filesystem::path& target) const {
+bool ExtractionFolder::PrepareParents(const std::filesystem::path& target) {
   if (common::CheckNoSymlinkOnTheWay(root_, target) != common::PathVerdict::Ok) return false;
-  return MakeFoldersUpTo(target.parent_path());
+  return made_.Create(root_, target.parent_path());
 }
 
-bool ExtractionFolder::MakeFolder(const std::filesystem::path& target) const {
+bool ExtractionFolder::MakeFolder(const std::filesystem::path& target) {
   if (common::CheckNoSymlinkOnTheWay(root_, target / "x") != common::PathVerdict::Ok) return false;
-  return MakeFoldersUpTo(target);
+  return made_.Create(root_, target);
 }
 
 std::unique_ptr<PartFile> PartFile::Create(const std::filesystem::path& target) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/made_folders.h"
 #include "common/safe_path.h"
 #include "decoders/ace/member_decoder.h"
 
@@ -20,13 +21,17 @@ class ExtractionFolder {
   // The target of a stored path ('\' or '/' separated); with flatten only its last name.
   common::PathVerdict Resolve(std::string_view stored, bool flatten, std::filesystem::path* target) const;
   // Creates the folders leading to target. False when one is a link or cannot be made.
-  bool PrepareParents(const std::filesystem::path& target) const;
+  bool PrepareParents(const std::filesystem::path& target);
   // Creates a folder entry's folder (and those leading to it).
-  bool MakeFolder(const std::filesystem::path& target) const;
+  bool MakeFolder(const std::filesystem::path& target);
+  // The folders made for the current entry stay (it succeeded, or a new entry starts).
+  void KeepFolders() { made_.Keep(); }
+  // The current entry failed: the folders made for it alone are taken away again.
+  void RemoveFolders() { made_.RemoveAll(); }
 
  private:
-  bool MakeFoldersUpTo(const std::filesystem::path& folder) const;
   std::filesystem::path root_;
+  common::MadeFolders made_;
 };
 
 // A file being extracted, under a temporary name beside its target.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "alz_bzip2.h"
@@ -167,10 +168,15 @@ void UnLzma(PackedInput& input, BoundedOutput& out) {
   }
   options = *static_cast<lzma_options_lzma*>(filter.options);
   std::free(filter.options);
-  // The dictionary never needs to exceed the data it decodes; a hostile size is capped.
-  const uint64_t needed = std::max<uint64_t>(out.Left(), LZMA_DICT_SIZE_MIN);
-  options.dict_size = static_cast<uint32_t>(
-      std::min<uint64_t>({options.dict_size, needed, kMaxLzmaDictionary}));
+  // The dictionary never needs to exceed the data it decodes. What is still larger than the
+  // library's limit is refused: decoding with a smaller dictionary than the stream was made
+  // with would only end in a data error after the memory was spent.
+  const uint64_t needed = std::max<uint64_t>(std::min<uint64_t>(options.dict_size, out.Left()), LZMA_DICT_SIZE_MIN);
+  if (needed > kMaxLzmaDictionary) {
+    throw DecodeError(Outcome::Unsupported, "LZMA dictionary larger than " +
+                                                std::to_string(kMaxLzmaDictionary >> 20) + " MiB");
+  }
+  options.dict_size = static_cast<uint32_t>(needed);
   options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
   options.ext_size_low = static_cast<uint32_t>(out.Left());
   options.ext_size_high = static_cast<uint32_t>(out.Left() >> 32);
@@ -178,7 +184,9 @@ void UnLzma(PackedInput& input, BoundedOutput& out) {
   const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   LzmaStream stream;
   lzma_stream* s = stream.get();
-  if (lzma_raw_decoder(s, filters) != LZMA_OK) ThrowDamaged("LZMA decoder refused the properties");
+  const lzma_ret started = lzma_raw_decoder(s, filters);
+  if (started == LZMA_MEM_ERROR) throw DecodeError(Outcome::Unsupported, "not enough memory for the LZMA dictionary");
+  if (started != LZMA_OK) ThrowDamaged("LZMA decoder refused the properties");
 
   std::span<uint8_t> in = Buffers().in, chunk = Buffers().out;
   bool inputEnded = false;
@@ -195,6 +203,7 @@ void UnLzma(PackedInput& input, BoundedOutput& out) {
     const size_t produced = chunk.size() - s->avail_out;
     out.Write(chunk.data(), produced);
     if (rc == LZMA_STREAM_END) return;
+    if (rc == LZMA_MEM_ERROR) throw DecodeError(Outcome::Unsupported, "not enough memory for the LZMA dictionary");
     if (rc != LZMA_OK) ThrowDamaged("LZMA data is corrupt");
     if (inputEnded && s->avail_in == 0 && produced == 0) ThrowDamaged("LZMA data ends early");
   }

@@ -28,8 +28,10 @@ void DecodeBlock(Compression compression, PackedInput& input, uint64_t unpackedS
 
 inline constexpr size_t kChunkSize = 64 * 1024;
 
-// The largest LZMA dictionary that will be allocated; a stream that needs more fails as
-// damaged instead of exhausting memory.
-inline constexpr uint32_t kMaxLzmaDictionary = 512u * 1024 * 1024;
+// The largest LZMA dictionary this library allocates (128 MiB: twice what the largest presets
+// of 7-Zip and xz use). A block's dictionary is its declared size, but never more than the
+// block's unpacked size; a block that would still need more is refused as unsupported
+// (DecodeError(Unsupported)) before anything is allocated.
+inline constexpr uint32_t kMaxLzmaDictionary = 128u * 1024 * 1024;
 
 }  // namespace velmor::egg

@@ -114,14 +114,20 @@ PasswordAnswer DecoderSession::AskPassword(uint32_t index) const {
 
 void DecoderSession::WriteEntry(uint32_t index, const std::string& outputPath) {
   const ArchiveEntry& entry = listing_.entries[index];
-  const std::filesystem::path target = PrepareOutputPath(entry.name, outputPath, entry.isDirectory);
+  common::MadeFolders made;
+  const std::filesystem::path target = PrepareOutputPath(entry.name, outputPath, entry.isDirectory, made);
   if (entry.isDirectory) return;
   OutputFileMode mode;
   mode.readOnly = (entry.windowsAttributes & kAttrReadOnly) != 0;
   mode.posixMode = entry.posixMode;
-  AtomicOutputFile file(target, mode);
-  DecodeEntry(*source_, entry, index, passwords_, file);
-  file.Commit(entry.fileTime);
+  try {
+    AtomicOutputFile file(target, mode);
+    DecodeEntry(*source_, entry, index, passwords_, file);
+    file.Commit(entry.fileTime);
+  } catch (...) {
+    made.RemoveAll();  // the temporary file is gone by now: a failed entry leaves nothing
+    throw;
+  }
 }
 
 Outcome DecoderSession::ExtractOne(uint32_t index, bool writeFiles, bool* cancelled) {
@@ -149,6 +155,8 @@ Outcome DecoderSession::ExtractOne(uint32_t index, bool writeFiles, bool* cancel
     }
   } catch (const DecodeError& e) {
     outcome = e.outcome();
+  } catch (const std::bad_alloc&) {
+    outcome = Outcome::Unsupported;  // needs more memory than there is: refused, not damaged
   } catch (const std::exception&) {
     outcome = Outcome::Fail;
   }

@@ -27,6 +27,12 @@ constexpr uint8_t kTextHasLocale = 0x08;
 constexpr uint8_t kNameHasParent = 0x10;
 
 constexpr uint64_t kMaxTextBytes = 64 * 1024;
+// A name may hang from an earlier entry's name, so short records can stand for long paths.
+// The full paths of all entries together may take this many bytes, plus kNameBytesPerByte for
+// each byte of the archive; past that the list ends there, as at damage. Every layer above
+// keeps each full path, so this bounds what listing costs to a few times the archive's size.
+constexpr uint64_t kNameBytesBase = 1024 * 1024;
+constexpr uint64_t kNameBytesPerByte = 8;
 constexpr unsigned kCodePageUtf8 = 65001;
 
 struct FieldHeader {
@@ -116,7 +122,10 @@ void ReadEncryption(ByteCursor& cursor, const FieldHeader& field, Encryption& en
 
 class EggWalker {
  public:
-  EggWalker(ByteCursor& cursor, ArchiveListing& listing) : cursor_(cursor), listing_(listing) {}
+  EggWalker(ByteCursor& cursor, ArchiveListing& listing)
+      : cursor_(cursor),
+        listing_(listing),
+        nameBytesLeft_(kNameBytesBase + kNameBytesPerByte * (cursor.Position() + cursor.Remaining())) {}
 
   void ReadEntry() {
     ArchiveEntry entry;
@@ -160,14 +169,16 @@ class EggWalker {
 
     const bool trailingSlash = NormalizeStoredPath(&storedName);
     if (hasParent) {
-      const auto parent = namesById_.find(parentId);
-      if (parent != namesById_.end() && !storedName.empty()) {
-        if (parent->second.size() + storedName.size() >= kMaxTextBytes) ThrowDamaged("EGG path too long");
-        storedName = parent->second + "/" + storedName;
+      const auto parent = entryById_.find(parentId);
+      if (parent != entryById_.end() && !storedName.empty()) {
+        const std::string& parentName = listing_.entries[parent->second].name;
+        if (parentName.size() + storedName.size() >= kMaxTextBytes) ThrowDamaged("EGG path too long");
+        storedName = parentName + "/" + storedName;
       }
     }
-    entry.name = storedName;
-    namesById_[fileId] = entry.name;
+    if (storedName.size() > nameBytesLeft_) ThrowDamaged("EGG names longer in total than the archive allows");
+    nameBytesLeft_ -= storedName.size();
+    entry.name = std::move(storedName);
     if (trailingSlash) entry.windowsAttributes |= kAttrDirectory;
     entry.isDirectory = (entry.windowsAttributes & kAttrDirectory) != 0;
     if (entry.encryption.cipher == Cipher::Unsupported || solid_) entry.unsupported = true;
@@ -205,6 +216,7 @@ class EggWalker {
     }
     entry.crc = static_cast<uint32_t>(crc);
     listing_.entries.push_back(std::move(entry));
+    entryById_[fileId] = listing_.entries.size() - 1;
     if (!dataPresent) throw DecodeError(Outcome::Damaged, "EGG entry data cut short");
   }
 
@@ -236,7 +248,8 @@ class EggWalker {
   ByteCursor& cursor_;
   ArchiveListing& listing_;
   bool solid_ = false;
-  std::unordered_map<uint32_t, std::string> namesById_;
+  uint64_t nameBytesLeft_;
+  std::unordered_map<uint32_t, size_t> entryById_;  // file ID -> position in the entry list
 };
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 namespace velmor::egg {
 
-// codePage 0 means "unknown": bytes that are valid UTF-8 stay UTF-8, anything else is read
-// as CP949 (Korean Windows, where these formats come from). 65001 is UTF-8. Any other value
-// names a Windows code page ("CP<n>" for iconv); a code page iconv does not know is treated
-// as unknown. Bytes that do not decode become U+FFFD; the result is always valid UTF-8.
+// codePage 0 means "unknown" and 65001 is UTF-8: bytes that are valid UTF-8 stay UTF-8,
+// anything else is read as CP949 (Korean Windows, where these formats come from). Any other
+// value names a Windows code page ("CP<n>" for iconv), tried first. A text valid in none of
+// them is read whole as CP437, as the ACE decoder does (common/legacy_text.h): every byte
+// keeps a character of its own, so names that differ in undecodable bytes stay different.
+// The result is always valid UTF-8.
 std::string DecodeStoredText(std::string_view bytes, unsigned codePage);
 
 // A stored path made uniform: "\" becomes "/", and a trailing "/" is dropped.

@@ -1,5 +1,7 @@
 #include "output_target.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,8 @@ std::filesystem::path DestinationRoot(const std::filesystem::path& output, const
 
 }  // namespace
 
-std::filesystem::path PrepareOutputPath(std::string_view storedName, std::string_view outputPath, bool isDirectory) {
+std::filesystem::path PrepareOutputPath(std::string_view storedName, std::string_view outputPath, bool isDirectory,
+                                        common::MadeFolders& made) {
   std::string relative;
   const common::PathVerdict verdict = common::SplitEntryPath(storedName, &relative);
   if (verdict != common::PathVerdict::Ok) {
@@ -55,10 +58,12 @@ std::filesystem::path PrepareOutputPath(std::string_view storedName, std::string
   if (common::CheckNoSymlinkOnTheWay(root, output) != common::PathVerdict::Ok) {
     throw DecodeError(Outcome::UnsafeName, "output path passes through a symbolic link");
   }
-  std::error_code ec;
   const std::filesystem::path folder = isDirectory ? output : output.parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  if (ec) throw DecodeError(Outcome::Io, "cannot create folder " + folder.string() + ": " + ec.message());
+  if (!folder.empty() && !made.Create(root.empty() ? folder : root, folder)) {
+    const int error = errno;
+    made.RemoveAll();
+    throw DecodeError(Outcome::Io, "cannot create folder " + folder.string() + ": " + std::strerror(error));
+  }
   return output;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/made_folders.h"
 #include "common/safe_path.h"
 #include "lzx_failure.h"
 #include "pending_file.h"
@@ -113,7 +114,11 @@ int LzxSession::ResolveTarget(const CatalogEntry& entry, const char* destPath, c
     *target = destName;
     return E_SUCCESS;
   }
-  // A path joined from a stored or given name must stay inside the destination folder.
+  // The entry's own name is judged as in every format (absolute, "..", control characters
+  // and names with nothing left are refused), even when the caller gives the name to
+  // write; and the joined path must stay inside the destination folder.
+  std::string ownRelative;
+  if (common::SplitEntryPath(entry.path, &ownRelative) != common::PathVerdict::Ok) return E_ECREATE;
   const std::filesystem::path root = destPath;
   std::filesystem::path joined;
   const std::string_view stored = destName != nullptr ? std::string_view(destName) : std::string_view(entry.path);
@@ -193,11 +198,26 @@ int LzxSession::ProcessFile(int operation, const char* destPath, const char* des
   std::string target;
   const int resolved = ResolveTarget(entry, destPath, destName, &target);
   if (resolved != E_SUCCESS) return resolved;
+  // Below a given destination the folders are made one by one and remembered, so that an
+  // entry that fails takes away what was made for it.
+  common::MadeFolders made;
+  const std::filesystem::path folder = entry.isDirectory ? std::filesystem::path(target)
+                                                         : std::filesystem::path(target).parent_path();
+  if (destPath != nullptr && !made.Create(destPath, folder)) {
+    made.RemoveAll();
+    return E_ECREATE;
+  }
   if (entry.isDirectory) {
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
     return ec || !std::filesystem::is_directory(target, ec) ? E_ECREATE : E_SUCCESS;
   }
+  const int result = WriteFile(entry, target);
+  if (result != E_SUCCESS) made.RemoveAll();
+  return result;
+}
+
+int LzxSession::WriteFile(const CatalogEntry& entry, const std::string& target) {
   const std::unique_ptr<PendingFile> file = PendingFile::Create(target);
   if (file == nullptr) return E_ECREATE;
   const int unpacked = Unpack(entry, file.get());

@@ -43,6 +43,8 @@ class LzxSession {
                     std::string* target) const;
   // Decodes the entry's data, checks size and CRC and hands it to the file (null: test).
   int Unpack(const CatalogEntry& entry, class PendingFile* file);
+  // Decodes the entry into a temporary file beside target and renames it over target.
+  int WriteFile(const CatalogEntry& entry, const std::string& target);
   // Positions the group stream at the entry's first byte, reopening it when needed.
   int SeekGroup(const CatalogEntry& entry);
 

@@ -176,7 +176,6 @@ std::string NormalPath(std::string stored) {
   for (char& c : stored) {
     if (c == '\\') c = '/';
   }
-  if (!stored.empty() && stored.front() == '/') stored.erase(0, 1);
   while (stored.rfind("./", 0) == 0) stored.erase(0, 2);
   return stored;
 }

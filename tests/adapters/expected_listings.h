@@ -24,8 +24,8 @@ struct ExpectedEntry {
 // ACE volumes is one entry with the packed sizes of its parts summed and its last part's CRC.
 std::map<std::string, std::vector<ExpectedEntry>> ExpectedSampleListings();
 
-// The session's normal form of a stored path: "\" becomes "/", one leading "/" and any
-// leading "./" are dropped.
+// The session's normal form of a stored path: "\" becomes "/" and any leading "./" is
+// dropped (a leading "/" stays: extraction refuses it).
 std::string NormalPath(std::string stored);
 
 }  // namespace velmor::test

@@ -1,5 +1,6 @@
 #include "egg_fixture_builders.h"
 
+#include <lzma.h>
 #include <zlib.h>
 
 namespace velmor::test {
@@ -51,6 +52,7 @@ std::string EggFixture::Build() const {
   for (const EggFixtureFile& f : files) {
     uint64_t size = 0;
     for (const auto& b : f.blocks) size += b.size();
+    if (f.sizeOverride && !f.blocks.empty()) size += *f.sizeOverride - f.blocks.front().size();
     PutU32(out, 0x0A8590E3);
     PutU32(out, id++);
     PutU64(out, size);
@@ -78,7 +80,7 @@ std::string EggFixture::Build() const {
       PutU32(out, 0x02B50C13);
       PutU8(out, f.blockMethod);
       PutU8(out, 0);
-      PutU32(out, static_cast<uint32_t>(b.size()));
+      PutU32(out, first && f.sizeOverride ? *f.sizeOverride : static_cast<uint32_t>(b.size()));
       PutU32(out, static_cast<uint32_t>(b.size()));
       PutU32(out, first && f.crcOverride ? *f.crcOverride : CrcOf(b));
       PutU32(out, kEnd);
@@ -111,6 +113,25 @@ std::vector<std::string> SplitEggArchive(const std::string& archive, const std::
     start = end;
   }
   return volumes;
+}
+
+std::string EggLzmaBlock(const std::string& data, uint32_t declaredDictionary) {
+  lzma_options_lzma options{};
+  lzma_lzma_preset(&options, 1);
+  options.dict_size = 1 << 16;
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  std::string packed(data.size() + data.size() / 2 + 4096, '\0');
+  size_t used = 0;
+  if (lzma_raw_buffer_encode(filters, nullptr, reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                             reinterpret_cast<uint8_t*>(packed.data()), &used, packed.size()) != LZMA_OK) {
+    return {};
+  }
+  packed.resize(used);
+  std::string block = "\x09\x14";
+  PutU16(block, 5);
+  PutU8(block, (2 * 5 + 0) * 9 + 3);  // pb 2, lp 0, lc 3
+  PutU32(block, declaredDictionary);
+  return block + packed;
 }
 
 std::string AlzFixture::Build() const {

@@ -20,6 +20,7 @@ struct EggFixtureFile {
   std::optional<uint32_t> posixMode;
   std::string comment;
   std::optional<uint32_t> crcOverride;  // written instead of the first block's real CRC
+  std::optional<uint32_t> sizeOverride; // declared as the first block's and the entry's unpacked size
 };
 
 struct EggFixture {
@@ -50,6 +51,10 @@ struct AlzFixture {
   std::vector<std::pair<uint32_t, std::string>> comments;
   std::string Build() const;
 };
+
+// An EGG LZMA block (method 4) holding data: two version bytes, u16 5, lc/lp/pb and the
+// dictionary size as declared (whatever the data was packed with), then raw LZMA1 data.
+std::string EggLzmaBlock(const std::string& data, uint32_t declaredDictionary);
 
 // Rewrites a standard bzip2 stream (libbz2's output) in ALZip's variant: no "BZh9", each
 // block's 48-bit magic, CRC and randomisation bit replaced by the 32 bits "DLZ\1", and the

@@ -261,9 +261,10 @@ TEST_F(SessionExtract, HostileArchivesWriteNothingOutsideTheDestination) {
     ASSERT_EQ(ui.reports.size(), 1u);
     const std::string n = name;
     if (n == "absolute.zip") {
-      // The library drops the leading "/": the entry lands inside the destination.
-      EXPECT_TRUE(std::filesystem::exists(dest / "tmp/velmor-evil-abs.txt"));
-    } else if (n != "abs.7z") {
+      // An absolute path is refused in every format, not moved below the destination.
+      EXPECT_FALSE(std::filesystem::exists(dest / "tmp/velmor-evil-abs.txt"));
+    }
+    if (n != "abs.7z") {
       EXPECT_GE(ui.reports[0].failed, 1) << "refused entries are reported as failed";
     }
     if (n != "abs.7z") {

@@ -157,7 +157,8 @@ TEST_F(SessionOpen, EntriesAreInNormalFormAndSortedByCodeUnits) {
                                      {"\xF0\x9F\x98\x80.txt", "7", true}}));  // U+1F600, a surrogate pair
   session.OpenArchive((out / "t.zip").string(), false);
   ASSERT_NE(session.Archive(), nullptr);
-  EXPECT_EQ(Paths(session), (std::vector<std::string>{"B.txt", "C.txt", "a.txt", "abs/x", "win/y",
+  // A leading "/" stays, so that extraction sees the path as absolute and refuses it.
+  EXPECT_EQ(Paths(session), (std::vector<std::string>{"/abs/x", "B.txt", "C.txt", "a.txt", "win/y",
                                                       "\xF0\x9F\x98\x80.txt", "\xEF\xBD\x81.txt"}));
 }
 
