@@ -3,11 +3,13 @@
 // main window (and opens the first argument as an archive when it names an existing file).
 #include <QApplication>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/entry/display_check.h"
+#include "app/entry/setup_switches.h"
 #include "app/forms/app_message_box.h"
 #include "app/forms/character_locale.h"
 #include "app/forms/form_translation.h"
@@ -28,6 +30,12 @@ constexpr const char* kFormatLibrary = "7z.so";
 int main(int argc, char** argv) {
   using namespace velmor;
 
+  // The setup switches (SETUPINIT, UNINSTALL_RUN) create no window, so they run before the
+  // application object: setup works from a terminal without a display. They end the process.
+  if (const auto which = entry::FindSetupSwitch({argv + 1, argv + argc}); which != entry::SetupSwitch::None) {
+    return entry::RunSetupSwitch(which, std::cerr);
+  }
+
   // 1. The application object, titled "Velmor". Without a display Qt would abort; say why.
   if (!entry::DisplayConfigured()) return 1;
   std::unique_ptr<QApplication> application;
@@ -45,9 +53,6 @@ int main(int argc, char** argv) {
   //    catalogues from <program folder>/locale.
   // Qt has taken its own options (-platform, ...) out of argv by now.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-
-  // 3. Setup switches (SETUPINIT, UNINSTALL_RUN) are handled here, before the session exists,
-  //    and end the process. They arrive with the desktop integration.
 
   // 4. The archive session: settings, language.
   forms::TGuiSessionUI ui;
