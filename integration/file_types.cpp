@@ -123,8 +123,11 @@ void RegisterAllFileTypes(DesktopIntegration& target, bool takeOver) {
 }
 
 bool IsTakenOver(DesktopIntegration& target, std::string_view extension) {
+  // Giving back without a previous owner leaves the extension's default naming Velmor's type,
+  // but the type's own key is gone: both together mean taken over.
+  const std::string id = FileTypeIdentifier(extension);
   const auto value = target.Registry().ReadValue(RegistryRoot::CurrentUser, Classes(extension), "");
-  return value && SameName(*value, FileTypeIdentifier(extension));
+  return value && SameName(*value, id) && target.Registry().KeyExists(RegistryRoot::CurrentUser, Classes(id));
 }
 
 std::filesystem::path GetAssociatedProgram(DesktopIntegration& target, std::string_view extension) {

@@ -40,7 +40,8 @@ void RegisterFileType(DesktopIntegration& target, std::string_view identifier, s
 // or of the fixed list when the library yields none.
 void RegisterAllFileTypes(DesktopIntegration& target, bool takeOver);
 
-// True when the extension is taken over in the registry store (its default names Velmor's type).
+// True when the extension is taken over in the registry store: its default names Velmor's
+// type and that type's key exists.
 bool IsTakenOver(DesktopIntegration& target, std::string_view extension);
 
 // The desktop entry file of the application that opens the extension now (for its first
