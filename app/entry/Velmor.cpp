@@ -54,29 +54,29 @@ int main(int argc, char** argv) {
   // Qt has taken its own options (-platform, ...) out of argv by now.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
-  // 4. The archive session: settings, language.
+  // 3. The archive session: settings, language.
   forms::TGuiSessionUI ui;
   app::Tzip_dm session(ui, app::SessionOptions{arguments, {}, {}});
 
-  // 5. Without the format library nothing can be done.
+  // 4. Without the format library nothing can be done.
   std::error_code ignored;
   if (!std::filesystem::exists(common::ProgramDir() / kFormatLibrary, ignored)) {
     forms::ShowPlainMessage(forms::TrText("프로그램 구성요소가 없습니다. 프로그램을 종료합니다."));
     return 1;
   }
 
-  // 6. The main window (not shown yet). The update notice window is created here too once
+  // 5. The main window (not shown yet). The update notice window is created here too once
   //    the update check exists.
   forms::Tzip_main_Form mainForm(session, arguments);
 
-  // 7. A command handed over by the file manager's menu ("CTM_<n>" with the hand-off list)
+  // 6. A command handed over by the file manager's menu ("CTM_<n>" with the hand-off list)
   //    runs here without showing the main window, and ends the process.
   {
     forms::TGuiHandOffWindows handOffWindows;
     if (app::RunHandOffCommand(session, arguments, handOffWindows)) return 0;
   }
 
-  // 8. Normal mode: show the main window and run the message loop until it closes.
+  // 7. Normal mode: show the main window and run the message loop until it closes.
   mainForm.show();
   return QApplication::exec();
 }
