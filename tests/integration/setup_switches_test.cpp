@@ -38,9 +38,9 @@ TEST(SetupSwitches, AreWholeArgumentsInAnyCase) {
 
 class SetupProgram : public test::DesktopSandbox {
  protected:
-  // Runs the built program without a display; returns its exit status.
+  // Runs the built program without any display (not even the offscreen one); returns its exit status.
   int Run(const std::string& argument, std::string* errors) {
-    const std::string command = "(env -u DISPLAY -u WAYLAND_DISPLAY " + test::ShellQuote(test::BinPath("Velmor").string()) +
+    const std::string command = "(timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + test::ShellQuote(test::BinPath("Velmor").string()) +
                                 " " + argument + " 2>" + test::ShellQuote(ErrorsFile().string()) + " >/dev/null)";
     const int status = test::RunCommand(command);
     *errors = ReadFile(ErrorsFile());
