@@ -55,9 +55,8 @@ TEST_F(DesktopDefaults, TakingZipOverMakesVelmorTheDesktopsChoiceAndGivingBackRe
   std::string out;
   // xdg-open asks the desktop only when there is a display; none is opened here.
   EXPECT_EQ(test::RunCommand("env DISPLAY=:velmor-test xdg-open " + test::ShellQuote(zip.string()), &out), 0) << out;
-  for (int i = 0; i < 100 && !fs::exists(OpenedRecord()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 400 && !fs::exists(OpenedRecord()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(OpenedRecord()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(ReadFile(OpenedRecord()), zip.string() + "\n");
 
   Toggle(".ZIP", true);  // a second take-over keeps the first owner

@@ -25,7 +25,9 @@ void DesktopSandbox::SetUp() {
   program_ = common::ProgramFilesDir() / "Kestrune" / "Velmor" / "Velmor";
 
   const fs::path recorder = SandboxDir() / "bin" / "velmor-recorder";
-  WriteFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + ShellQuote(OpenedRecord().string()) + "\n");
+  // The record appears whole (written aside, then renamed), so a test can wait for it.
+  const std::string record = ShellQuote(OpenedRecord().string());
+  WriteFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + record + ".part && mv " + record + ".part " + record + "\n");
   chmod(recorder.c_str(), 0755);
   WriteFile(Applications() / "velmor.desktop",
             "[Desktop Entry]\nType=Application\nName=Velmor\nIcon=velmor\nExec=" + recorder.string() +
