@@ -14,7 +14,27 @@ std::filesystem::path FromEnv(const char* name, const std::filesystem::path& fal
   return fallback;
 }
 
+std::vector<std::filesystem::path> ListFromEnv(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  std::string text = v && *v ? v : fallback;
+  std::vector<std::filesystem::path> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(':', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::filesystem::path DataHomeDir() { return FromEnv("XDG_DATA_HOME", HomeDir() / ".local" / "share"); }
+
+std::vector<std::filesystem::path> SystemDataDirs() { return ListFromEnv("XDG_DATA_DIRS", "/usr/local/share:/usr/share"); }
+
+std::vector<std::filesystem::path> SystemConfigDirs() { return ListFromEnv("XDG_CONFIG_DIRS", "/etc/xdg"); }
 
 std::filesystem::path HomeDir() { return FromEnv("HOME", "/"); }
 

@@ -2,6 +2,7 @@
 // The folders Velmor works with, resolved from the environment so that tests never
 // touch a real home: XDG_CONFIG_HOME, TMPDIR, VELMOR_PROGRAM_FILES and HOME.
 #include <filesystem>
+#include <vector>
 
 namespace velmor::common {
 
@@ -20,5 +21,14 @@ std::filesystem::path ProgramDir();
 
 // The user's home folder ($HOME).
 std::filesystem::path HomeDir();
+
+// The user's data folder ($XDG_DATA_HOME, default ~/.local/share).
+std::filesystem::path DataHomeDir();
+
+// The system's data folders ($XDG_DATA_DIRS, default /usr/local/share:/usr/share), in order.
+std::vector<std::filesystem::path> SystemDataDirs();
+
+// The system's configuration folders ($XDG_CONFIG_DIRS, default /etc/xdg), in order.
+std::vector<std::filesystem::path> SystemConfigDirs();
 
 }  // namespace velmor::common

@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbz2-dev liblzma-dev nettle-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdg-utils fonts-nanum
+  xvfb xauth xdg-utils desktop-file-utils shared-mime-info file fonts-nanum
   bc time
   desktop-file-utils librsvg2-bin dpkg-dev shared-mime-info file libxml2-utils man-db
 )

@@ -3,11 +3,13 @@
 // main window (and opens the first argument as an archive when it names an existing file).
 #include <QApplication>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/entry/display_check.h"
+#include "app/entry/setup_switches.h"
 #include "app/forms/app_message_box.h"
 #include "app/forms/character_locale.h"
 #include "app/forms/desktop_identity.h"
@@ -30,6 +32,12 @@ constexpr const char* kFormatLibrary = "7z.so";
 int main(int argc, char** argv) {
   using namespace velmor;
 
+  // The setup switches (SETUPINIT, UNINSTALL_RUN) create no window, so they run before the
+  // application object: setup works from a terminal without a display. They end the process.
+  if (const auto which = entry::FindSetupSwitch({argv + 1, argv + argc}); which != entry::SetupSwitch::None) {
+    return entry::RunSetupSwitch(which, std::cerr);
+  }
+
   // 1. The application object, titled "Velmor". Without a display Qt would abort; say why.
   if (!entry::DisplayConfigured()) return 1;
   std::unique_ptr<QApplication> application;
@@ -51,32 +59,29 @@ int main(int argc, char** argv) {
   // Qt has taken its own options (-platform, ...) out of argv by now.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
-  // 3. Setup switches (SETUPINIT, UNINSTALL_RUN) are handled here, before the session exists,
-  //    and end the process. They arrive with the desktop integration.
-
-  // 4. The archive session: settings, language.
+  // 3. The archive session: settings, language.
   forms::TGuiSessionUI ui;
   app::Tzip_dm session(ui, app::SessionOptions{arguments, {}, {}});
 
-  // 5. Without the format library nothing can be done.
+  // 4. Without the format library nothing can be done.
   std::error_code ignored;
   if (!std::filesystem::exists(common::ProgramDir() / kFormatLibrary, ignored)) {
     forms::ShowPlainMessage(forms::TrText("프로그램 구성요소가 없습니다. 프로그램을 종료합니다."));
     return 1;
   }
 
-  // 6. The main window (not shown yet). The update notice window is created here too once
+  // 5. The main window (not shown yet). The update notice window is created here too once
   //    the update check exists.
   forms::Tzip_main_Form mainForm(session, arguments);
 
-  // 7. A command handed over by the file manager's menu ("CTM_<n>" with the hand-off list)
+  // 6. A command handed over by the file manager's menu ("CTM_<n>" with the hand-off list)
   //    runs here without showing the main window, and ends the process.
   {
     forms::TGuiHandOffWindows handOffWindows;
     if (app::RunHandOffCommand(session, arguments, handOffWindows)) return 0;
   }
 
-  // 8. Normal mode: show the main window and run the message loop until it closes.
+  // 7. Normal mode: show the main window and run the message loop until it closes.
   mainForm.show();
   return QApplication::exec();
 }

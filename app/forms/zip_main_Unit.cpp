@@ -136,7 +136,7 @@ void Tzip_main_Form::CreateActions() {
   }
 
   // Commands that arrive with later work stay hidden until they do something.
-  for (QAction* later : {mnuSendMail, mnuCopy, mnuPaste, mnuOptions, mnuAbout}) {
+  for (QAction* later : {mnuSendMail, mnuCopy, mnuPaste}) {
     later->setVisible(false);
   }
 
@@ -153,6 +153,8 @@ void Tzip_main_Form::CreateActions() {
   connect(mnuExit, &QAction::triggered, this, &QWidget::close);
   connect(tbtnExit, &QAction::triggered, this, &Tzip_main_Form::ExitWithoutQuestion);
   connect(mnuHelp, &QAction::triggered, this, &Tzip_main_Form::HelpCommand);
+  connect(mnuOptions, &QAction::triggered, this, &Tzip_main_Form::OptionsCommand);
+  connect(mnuAbout, &QAction::triggered, this, &Tzip_main_Form::AboutCommand);
   connect(tbtnFolder, &QAction::triggered, this, &Tzip_main_Form::ToggleFolderPane);
   connect(mnuToolbar, &QAction::toggled, this, [this](bool on) { ToolBar1->setVisible(on); });
   connect(mnuStatusBar, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });

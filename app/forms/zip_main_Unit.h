@@ -83,6 +83,10 @@ class Tzip_main_Form : public QMainWindow {
   void HelpCommand();
   // The toolbar's "끝내기": ends the program without the close question.
   void ExitWithoutQuestion();
+  // "환경설정": the options dialog (file associations), modal.
+  void OptionsCommand();
+  // "&About": the about box, modal.
+  void AboutCommand();
   // Switches the interface language ("" = the system's) and retranslates every open window.
   void ApplyLanguage(const std::string& code);
   // Chooses the code page of legacy ZIP names and reloads the shown archive with it.

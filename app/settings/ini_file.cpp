@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/settings/atomic_file_write.h"
+#include "common/atomic_file_write.h"
 #include "app/settings/ini_text_codec.h"
 
 namespace velmor::settings {
@@ -121,7 +121,7 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 
 bool IniFile::UpdateFile() const {
   if (fileName_.empty()) return false;
-  return WriteFileAtomically(fileName_, EncodeIniText(Text()));
+  return common::WriteFileAtomically(fileName_, EncodeIniText(Text()));
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {

@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, ClosingAsksFirstWhileTheToolbarExitDoesNot) {
 
 TEST_F(MainWindowTest, CommandsOfLaterWorkAreHiddenAndArchiveCommandsFollowTheState) {
   ShowWindow();
-  for (const char* name : {"mnuSendMail", "mnuCopy", "mnuPaste", "mnuOptions", "mnuAbout"}) {
+  for (const char* name : {"mnuSendMail", "mnuCopy", "mnuPaste"}) {
     EXPECT_FALSE(Find<QAction>(name)->isVisible()) << name;
   }
   for (const char* name : {"mnuFile", "mnuEdit", "mnuSettings", "mnuHelpMenu"}) {

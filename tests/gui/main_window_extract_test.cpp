@@ -303,7 +303,7 @@ TEST_F(MainWindowExtract, OpeningAnEntryWithAWrongPasswordAsksAgain) {
     EXPECT_TRUE(script.Unexpected.empty()) << script.Unexpected.front();
   }
   EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
-  EXPECT_EQ(ReadFile(common::TempDir() / "velmor/a.txt"), std::string(2000, 'a'));
+  EXPECT_EQ(ReadFile(app::OpenTempFolder() / "a.txt"), std::string(2000, 'a'));
 }
 
 TEST(HandOffProcess, ExtractHereRunsWithoutAWindowAndEndsByItself) {

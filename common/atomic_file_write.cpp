@@ -1,14 +1,15 @@
-#include "app/settings/atomic_file_write.h"
+#include "common/atomic_file_write.h"
 
 #include <cerrno>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-namespace velmor::settings {
+namespace velmor::common {
 namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -38,6 +39,9 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     std::string temp = file.string() + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    // The replacement keeps the old file's permissions (mkostemp would leave it 0600).
+    struct stat old {};
+    if (::stat(file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), file.c_str()) != 0) {
@@ -51,4 +55,4 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
   }
 }
 
-}  // namespace velmor::settings
+}  // namespace velmor::common

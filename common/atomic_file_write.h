@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string_view>
 
-namespace velmor::settings {
+namespace velmor::common {
 
 // True when the file now holds exactly these bytes. On failure the old file is untouched and
 // no temporary file is left behind. Never throws.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) noexcept;
 
-}  // namespace velmor::settings
+}  // namespace velmor::common
