@@ -98,6 +98,7 @@ TEST_F(HandOff, ARefusedListIsReportedAndNothingRuns) {
   const auto out = dir / "out/";
   WriteFile(dir / "list", zip.string() + "\r\n" + out.string() + "\r\n");
   std::filesystem::remove(app::HandOffListPath());
+  std::filesystem::create_directories(app::HandOffListPath().parent_path());
   std::filesystem::create_symlink(dir / "list", app::HandOffListPath());
   EXPECT_TRUE(Run("CTM_3"));
   EXPECT_EQ(ui.errors.size(), 1u);
