@@ -204,30 +204,32 @@ void TJclCompressionArchive::LoadItems() {
   Check(reader_->GetNumberOfItems(&count), "GetNumberOfItems");
   items_.resize(count);
   const bool legacy = format_.IsZip;
-  std::vector<std::wstring> rawPaths;
-  std::vector<bool> flagged;
-  if (legacy) {
-    rawPaths.resize(count);
-    flagged.resize(count, true);
-  }
+  // ZIP names stored without the UTF-8 flag are kept as their raw bytes in PackedName until
+  // every name is read and the code page is chosen; rawName marks them.
+  std::vector<bool> rawName;
+  if (legacy) rawName.resize(count, false);
+  const bool bytesAsCodePoints =
+      legacy && LibraryLegacyNameMode(SevenZipLibrary::Instance()) == LegacyNameMode::BytesAsCodePoints;
   PropVariant v;
   for (uint32_t i = 0; i < count; ++i) {
     TJclCompressionItem& item = items_[i];
     item.Index = i;
+    bool flagged = true;
+    if (legacy) {
+      flagged = reader_->GetProperty(i, kpidCharacts, v.Receive()) == S_OK &&
+                v.AsUtf8().value_or("").find("UTF8") != std::string::npos;
+    }
     if (reader_->GetProperty(i, kpidPath, v.Receive()) == S_OK) {
       if (auto w = v.AsWide()) {
-        if (legacy) {
-          rawPaths[i] = *w;
+        std::optional<std::string> bytes;
+        if (!flagged) bytes = RecoverNameBytes(*w, bytesAsCodePoints);
+        if (bytes) {
+          item.PackedName = std::move(*bytes);
+          rawName[i] = true;
         } else {
           item.PackedName = common::WideToUtf8(*w);
         }
       }
-    }
-    if (legacy && reader_->GetProperty(i, kpidCharacts, v.Receive()) == S_OK) {
-      const std::string characts = v.AsUtf8().value_or("");
-      flagged[i] = characts.find("UTF8") != std::string::npos;
-    } else if (legacy) {
-      flagged[i] = false;
     }
     if (reader_->GetProperty(i, kpidIsDir, v.Receive()) == S_OK && v.AsBool().value_or(false)) {
       item.Kind = TJclCompressionItemKind::ikDirectory;
@@ -265,32 +267,26 @@ void TJclCompressionArchive::LoadItems() {
       item.Kind = TJclCompressionItemKind::ikDirectory;
     }
   }
-  if (legacy) DecodeLegacyNames(rawPaths, flagged);
+  if (legacy) DecodeLegacyNames(rawName);
   for (auto& item : items_) item.RootEntry = item.Directory() && NamesArchiveRoot(item.PackedName);
 }
 
-void TJclCompressionArchive::DecodeLegacyNames(const std::vector<std::wstring>& rawPaths,
-                                               const std::vector<bool>& flagged) {
-  std::vector<std::string> rawBytes;
-  std::vector<int> slot(items_.size(), -1);
-  const bool bytesAsCodePoints =
-      LibraryLegacyNameMode(SevenZipLibrary::Instance()) == LegacyNameMode::BytesAsCodePoints;
+void TJclCompressionArchive::DecodeLegacyNames(const std::vector<bool>& rawName) {
+  // Names of plain ASCII read the same in every code page, so only the others take part in
+  // the choice and need decoding.
+  const auto ascii = [](const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  std::vector<std::string> candidates;
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (flagged[i]) {
-      items_[i].PackedName = common::WideToUtf8(rawPaths[i]);
-      continue;
-    }
-    if (auto bytes = RecoverNameBytes(rawPaths[i], bytesAsCodePoints)) {
-      slot[i] = static_cast<int>(rawBytes.size());
-      rawBytes.push_back(std::move(*bytes));
-    } else {
-      items_[i].PackedName = common::WideToUtf8(rawPaths[i]);
-    }
+    if (rawName[i] && !ascii(items_[i].PackedName)) candidates.push_back(items_[i].PackedName);
   }
-  if (rawBytes.empty()) return;
-  const std::string codePage = ChooseCodePage(rawBytes, NameCodePage);
+  if (candidates.empty()) return;
+  const std::string codePage = ChooseCodePage(candidates, NameCodePage);
+  candidates.clear();
+  candidates.shrink_to_fit();
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (slot[i] >= 0) items_[i].PackedName = DecodeCodePage(rawBytes[static_cast<size_t>(slot[i])], codePage);
+    if (rawName[i] && !ascii(items_[i].PackedName)) items_[i].PackedName = DecodeCodePage(items_[i].PackedName, codePage);
   }
 }
 

@@ -175,7 +175,7 @@ class TJclCompressionArchive {
 
  private:
   void LoadItems();
-  void DecodeLegacyNames(const std::vector<std::wstring>& rawPaths, const std::vector<bool>& flagged);
+  void DecodeLegacyNames(const std::vector<bool>& rawName);
 };
 
 class TJclDecompressArchive : public TJclCompressionArchive {

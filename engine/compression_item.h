@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/rare_text.h"
+
 namespace velmor::engine {
 
 enum class TJclCompressionItemKind : uint8_t { ikFile, ikDirectory };
@@ -51,13 +53,13 @@ class TJclCompressionItem {
   // "/" separates components and there is no leading separator.
   std::string PackedName;
   // Path on disk: where the entry was (or will be) extracted, or the file to add.
-  std::string FileName;
+  RareText FileName;
   // Link target for symbolic-link entries (empty otherwise).
-  std::string SymLink;
+  RareText SymLink;
   // Stored path of the entry a hard-link entry names (empty otherwise), as the archive stores it.
-  std::string HardLink;
+  RareText HardLink;
   // Extension of the packed name as the format reports it (used for unnamed single streams).
-  std::string PackedExtension;
+  RareText PackedExtension;
 
   uint64_t FileSize = 0;
   uint64_t PackedSize = 0;

@@ -104,6 +104,13 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::filesyste
   std::filesystem::path root = destDir_.lexically_normal();
   if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();
   rootText_ = root.empty() ? std::string(".") : root.native();
+  // Only the entries that a hard link of this archive names need to be remembered once done:
+  // remembering every entry would cost memory for each file of a large archive.
+  for (const auto& item : archive_.items_) {
+    if (item.HardLink.empty()) continue;
+    const std::string key = NormalStoredPath(item.HardLink.str());
+    if (!key.empty()) linkTargets_.insert(key);
+  }
 }
 
 ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesystem::path& folder) {
@@ -427,13 +434,13 @@ TJclCompressionOperationSuccess ExtractCallback::OutcomeOf(const TJclCompression
 }
 
 void ExtractCallback::NoteDone(const TJclCompressionItem& item) {
-  if (!testOnly_ && target_.empty()) return;
+  if (linkTargets_.empty() || (!testOnly_ && target_.empty())) return;
   const std::string key = NormalStoredPath(item.PackedName);
-  if (!key.empty()) done_[key] = testOnly_ ? std::filesystem::path() : target_;
+  if (linkTargets_.count(key)) done_[key] = testOnly_ ? std::filesystem::path() : target_;
 }
 
 TJclCompressionOperationSuccess ExtractCallback::TestHardLink(const TJclCompressionItem& item) const {
-  const std::string key = NormalStoredPath(item.HardLink);
+  const std::string key = NormalStoredPath(item.HardLink.str());
   if (key.empty()) return OS::osUnsafePath;
   return done_.count(key) ? OS::osOK : OS::osLinkTargetMissing;
 }
@@ -443,7 +450,7 @@ void ExtractCallback::FinishHardLink(TJclCompressionItem& item, int32_t opRes) {
     item.OperationSuccess = OutcomeFromResult(opRes);
     return;
   }
-  const std::string key = NormalStoredPath(item.HardLink);
+  const std::string key = NormalStoredPath(item.HardLink.str());
   std::filesystem::path ignored;
   if (key.empty() || common::ResolveEntryTarget(destDir_, key, &ignored) != common::PathVerdict::Ok) {
     item.OperationSuccess = OS::osUnsafePath;
@@ -492,7 +499,7 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     return;
   }
   if (isLink_) {
-    const std::string linkTarget = !item.SymLink.empty() ? item.SymLink : linkData_;
+    const std::string linkTarget = !item.SymLink.empty() ? item.SymLink.str() : linkData_;
     std::error_code ec;
     if (!common::LinkTargetStaysInside(destDir_, target_, linkTarget)) {
       item.OperationSuccess = OS::osUnsafePath;

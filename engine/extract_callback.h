@@ -94,6 +94,8 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // Entries of this run that ended well: stored path (in normal form) -> where it is on disk
   // (empty when testing).
   std::unordered_map<std::string, std::filesystem::path> done_;
+  // Stored paths (normal form) that some hard-link entry of the archive names.
+  std::unordered_set<std::string> linkTargets_;
 
   std::vector<std::filesystem::path> entryFolders_;  // made for the current entry, deepest first
 

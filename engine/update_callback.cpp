@@ -94,7 +94,7 @@ HRESULT UpdateCallback::GetProperty(uint32_t index, PROPID propID, PROPVARIANT* 
             if (item.LastAccessTime) SetPropFileTime(value, item.LastAccessTime);
             break;
           case kpidSymLink:
-            if (item.IsSymLink) SetPropString(value, common::Utf8ToWide(item.SymLink));
+            if (item.IsSymLink) SetPropString(value, common::Utf8ToWide(item.SymLink.str()));
             break;
           case 21:  // kpidIsAnti: nothing we add deletes anything
             SetPropBool(value, false);
@@ -121,7 +121,7 @@ HRESULT UpdateCallback::GetStream(uint32_t index, ISequentialInStream** inStream
           return S_OK;
         }
         int err = 0;
-        auto stream = InFileStream::Open(item.FileName, &err);
+        auto stream = InFileStream::Open(item.FileName.str(), &err);
         if (!stream) {
           sourceError_ = item.FileName + ": " + std::strerror(err ? err : ENOENT);
           return static_cast<HRESULT>(0x80070000u | (static_cast<uint32_t>(err ? err : ENOENT) & 0xFFFF));

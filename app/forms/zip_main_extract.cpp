@@ -111,7 +111,7 @@ void Tzip_main_Form::OpenEntry(int32_t entry) {
   session_.Extract_Temp(password);
   // A wrong password or damaged data leaves no file; nothing is said.
   std::error_code ignored;
-  if (!item->FileName.empty() && std::filesystem::exists(item->FileName, ignored)) OpenWithShell(item->FileName);
+  if (!item->FileName.empty() && std::filesystem::exists(item->FileName.str(), ignored)) OpenWithShell(item->FileName);
 }
 
 }  // namespace velmor::forms
