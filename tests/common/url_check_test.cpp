@@ -55,13 +55,15 @@ class TinyHttpServer {
     if (listener_ >= 0) close(listener_);
   }
   bool Running() const { return thread_.joinable(); }
+  // How many clients of /slow hung up while the server was still holding them silent.
+  int SlowClientsGaveUp() const { return slowClientsGaveUp_; }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
 
  private:
   static constexpr auto kLife = 60s;      // the server never outlives a stuck test by more
-  static constexpr auto kHoldSlow = 5s;   // far beyond the limit the test passes
+  static constexpr auto kHoldSlow = 5s;   // ten times the limit the test passes
 
   // Waits up to `wait` for fd to become readable; false on time-out, stop or error.
   bool Readable(int fd, std::chrono::milliseconds wait) const {
@@ -103,7 +105,7 @@ class TinyHttpServer {
            "\r\nConnection: close\r\n" + extra + "\r\n" + body;
   }
 
-  void Serve(int fd) const {
+  void Serve(int fd) {
     const std::string head = ReadHead(fd);
     const size_t lineEnd = head.find("\r\n");
     const std::string line = head.substr(0, lineEnd == std::string::npos ? head.size() : lineEnd);
@@ -119,9 +121,14 @@ class TinyHttpServer {
     } else if (path == "/moved") {
       Send(fd, Response("301 Moved Permanently", "Location: /ok\r\n"));
     } else if (path == "/slow") {
-      // Say nothing; wait until the client hangs up (recv sees the end) or the hold is over.
+      // Say nothing; wait until the client hangs up (recv sees the end) or the hold is over,
+      // and note which came first.
       char buf[256];
-      while (Readable(fd, kHoldSlow) && recv(fd, buf, sizeof buf, 0) > 0) {
+      while (Readable(fd, kHoldSlow)) {
+        if (recv(fd, buf, sizeof buf, 0) <= 0) {
+          ++slowClientsGaveUp_;
+          break;
+        }
       }
     } else {
       Send(fd, Response("404 Not Found"));
@@ -142,6 +149,7 @@ class TinyHttpServer {
   int listener_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<int> slowClientsGaveUp_{0};
   std::thread thread_;
 };
 
@@ -179,13 +187,12 @@ TEST(UrlCheck, TrueExactlyForStatus200) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto start = Clock::now();
     EXPECT_EQ(UrlRespondsOk(c.address, 500ms), c.expected) << c.address;
-    // The overall limit holds even against a server that never answers (generous margin).
-    EXPECT_LT(Clock::now() - start, 4s);
   }
-  // The server is still answering after all of that: the slow case did not wedge it.
+  // The server answers one connection at a time, so once this is answered it has finished
+  // with /slow: the check gave up on its own limit, long before the server's hold ran out.
   EXPECT_TRUE(UrlRespondsOk(server.Url("/ok"), 500ms));
+  EXPECT_EQ(server.SlowClientsGaveUp(), 1);
 }
 
 }  // namespace
