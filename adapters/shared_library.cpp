@@ -10,10 +10,7 @@ std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::filesystem::path& 
   std::error_code ec;
   const std::filesystem::path path = std::filesystem::absolute(folder / fileName, ec);
   if (ec || !std::filesystem::is_regular_file(path, ec)) return nullptr;
-  // Never unloaded: the decoders keep per-thread buffers (thread-local storage), and a library
-  // unloaded while a thread's storage of it still stands leaves that thread pointing at freed
-  // code and data.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return nullptr;
   return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
 }
