@@ -1,5 +1,7 @@
 #include "common/temp_registry.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -105,5 +107,16 @@ void RemoveTempsOnSignals() {
 }
 
 void RemoveRegisteredTemps() { RemoveAll(); }
+
+THeldSignals::THeldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+THeldSignals::~THeldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace velmor::common

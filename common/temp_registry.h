@@ -6,6 +6,8 @@
 // again, so that the process still ends as the signal asks.
 #include <string>
 
+#include <signal.h>
+
 namespace velmor::common {
 
 // Registers a file that exists now. The handler removes the path only while it still names
@@ -32,6 +34,20 @@ class TTempRegistration {
 
  private:
   int slot_ = -1;
+};
+
+// Holds SIGINT, SIGTERM and SIGHUP back in the calling thread for its scope: made around the
+// creation and registration of a temporary file, so that a signal arriving in between is
+// handled once the file is registered, and the file does not outlive the process.
+class THeldSignals {
+ public:
+  THeldSignals();
+  ~THeldSignals();
+  THeldSignals(const THeldSignals&) = delete;
+  THeldSignals& operator=(const THeldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
 };
 
 // Installs the handler for SIGINT, SIGTERM and SIGHUP (once; later calls do nothing).

@@ -69,6 +69,7 @@ bool ArchiveOutStream::EnsurePart(size_t index) {
     temps_.reserve(temps_.size() + 1);
     finals_.reserve(finals_.size() + 1);
     registrations_.reserve(registrations_.size() + 1);
+    const common::THeldSignals held;  // until the new part is registered for removal
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
     if (fd < 0) {
       error_ = errno;

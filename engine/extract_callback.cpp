@@ -369,6 +369,7 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   if (sweptFolders_.insert(target.parent_path().native()).second) common::RemoveStaleTempFiles(target.parent_path());
   int err = 0;
   temp_ = TempNameBeside(target);
+  const common::THeldSignals held;  // until the new file is registered for removal
   file_ = OutFileStream::Create(temp_, &err, 0666);
   if (!file_) {
     temp_.clear();

@@ -8,14 +8,6 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// LeakSanitizer does not walk thread-local storage: its tracer reads the dynamic TLS of the
-// decoder libraries (loaded with dlopen) through a layout that this glibc changed, and crashes
-// at exit. Thread-local objects are destroyed before the leak check runs, so leaks are still
-// reported; only a block held solely by a live thread's TLS could be mistaken for one.
-extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-#endif
-
 namespace {
 
 void SetupSandbox() {
