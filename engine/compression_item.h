@@ -50,7 +50,8 @@ using FileTime = uint64_t;
 class TJclCompressionItem {
  public:
   // Path inside the archive, UTF-8. After the session opens an archive it is in normal form:
-  // "/" separates components and there is no leading separator.
+  // "/" separates components and a leading "./" is gone; the leading "/" of an absolute stored
+  // path stays, so that extraction sees it and refuses the entry.
   std::string PackedName;
   // Path on disk: where the entry was (or will be) extracted, or the file to add.
   RareText FileName;
