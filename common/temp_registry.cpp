@@ -1,7 +1,5 @@
 #include "common/temp_registry.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -21,6 +19,7 @@ enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2 };
 struct Slot {
   std::atomic<int> state{kFree};
   bool folder = false;
+  bool anyFile = false;  // registered by name before it was made: any regular file there goes
   dev_t device = 0;
   ino_t inode = 0;
   char path[kPathBytes];
@@ -31,7 +30,7 @@ std::atomic<bool> g_installed{false};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
 
-int Claim(const std::string& path, bool folder, dev_t device, ino_t inode) {
+int Claim(const std::string& path, bool folder, dev_t device, ino_t inode, bool anyFile = false) {
   if (path.empty() || path.size() >= kPathBytes) return -1;
   for (int i = 0; i < kSlots; ++i) {
     int expected = kFree;
@@ -39,6 +38,7 @@ int Claim(const std::string& path, bool folder, dev_t device, ino_t inode) {
     Slot& slot = g_slots[i];
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
     slot.folder = folder;
+    slot.anyFile = anyFile;
     slot.device = device;
     slot.inode = inode;
     slot.state.store(kLive, std::memory_order_release);
@@ -52,7 +52,9 @@ void RemoveAll() {
   for (Slot& slot : g_slots) {
     if (slot.state.load(std::memory_order_acquire) != kLive || slot.folder) continue;
     struct stat st {};
-    if (::lstat(slot.path, &st) == 0 && st.st_dev == slot.device && st.st_ino == slot.inode) ::unlink(slot.path);
+    if (::lstat(slot.path, &st) != 0) continue;
+    const bool same = slot.anyFile ? S_ISREG(st.st_mode) : st.st_dev == slot.device && st.st_ino == slot.inode;
+    if (same) ::unlink(slot.path);
   }
   for (Slot& slot : g_slots) {
     if (slot.state.load(std::memory_order_acquire) == kLive && slot.folder) ::rmdir(slot.path);
@@ -84,6 +86,8 @@ int RegisterTempFile(const std::string& path) {
   return Claim(path, false, st.st_dev, st.st_ino);
 }
 
+int RegisterTempName(const std::string& path) { return Claim(path, false, 0, 0, /*anyFile=*/true); }
+
 int RegisterTempFolder(const std::string& path) { return Claim(path, true, 0, 0); }
 
 void UnregisterTemp(int slot) {
@@ -107,16 +111,5 @@ void RemoveTempsOnSignals() {
 }
 
 void RemoveRegisteredTemps() { RemoveAll(); }
-
-THeldSignals::THeldSignals() {
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGINT);
-  sigaddset(&held, SIGTERM);
-  sigaddset(&held, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &held, &previous_);
-}
-
-THeldSignals::~THeldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace velmor::common

@@ -6,14 +6,17 @@
 // again, so that the process still ends as the signal asks.
 #include <string>
 
-#include <signal.h>
-
 namespace velmor::common {
 
 // Registers a file that exists now. The handler removes the path only while it still names
 // the same file (device and inode), so a temporary file already renamed over its target is
 // never removed in its place. Returns a slot, or -1 when the file is gone or the table full.
 int RegisterTempFile(const std::string& path);
+
+// Registers the name of a temporary file about to be made (a name of this process's own, so
+// no other file can stand there): the handler removes a regular file found under it. Made
+// before the file, so that no signal can fall between its making and its registration.
+int RegisterTempName(const std::string& path);
 
 // Registers a folder; the handler removes it after the files, when it is empty.
 int RegisterTempFolder(const std::string& path);
@@ -34,20 +37,6 @@ class TTempRegistration {
 
  private:
   int slot_ = -1;
-};
-
-// Holds SIGINT, SIGTERM and SIGHUP back in the calling thread for its scope: made around the
-// creation and registration of a temporary file, so that a signal arriving in between is
-// handled once the file is registered, and the file does not outlive the process.
-class THeldSignals {
- public:
-  THeldSignals();
-  ~THeldSignals();
-  THeldSignals(const THeldSignals&) = delete;
-  THeldSignals& operator=(const THeldSignals&) = delete;
-
- private:
-  sigset_t previous_;
 };
 
 // Installs the handler for SIGINT, SIGTERM and SIGHUP (once; later calls do nothing).

@@ -69,13 +69,14 @@ bool ArchiveOutStream::EnsurePart(size_t index) {
     temps_.reserve(temps_.size() + 1);
     finals_.reserve(finals_.size() + 1);
     registrations_.reserve(registrations_.size() + 1);
-    const common::THeldSignals held;  // until the new part is registered for removal
+    // Registered by name before it is made, so that no signal falls between the two.
+    registrations_.emplace_back(common::RegisterTempName(temp));
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
     if (fd < 0) {
       error_ = errno;
+      registrations_.pop_back();
       return false;
     }
-    registrations_.emplace_back(common::RegisterTempFile(temp));
     fds_.push_back(fd);
     temps_.push_back(std::move(temp));
     finals_.push_back(std::move(final));

@@ -369,16 +369,16 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   if (sweptFolders_.insert(target.parent_path().native()).second) common::RemoveStaleTempFiles(target.parent_path());
   int err = 0;
   temp_ = TempNameBeside(target);
-  const common::THeldSignals held;  // until the new file is registered for removal
+  tempRegistration_ = common::TTempRegistration(common::RegisterTempName(temp_.string()));
   file_ = OutFileStream::Create(temp_, &err, 0666);
   if (!file_) {
+    tempRegistration_ = common::TTempRegistration();
     temp_.clear();
     item.OperationSuccess = OutcomeOfWriteError(err);
     RemoveEntryFolders();
     skipWrite_ = true;
     return S_OK;
   }
-  tempRegistration_ = common::TTempRegistration(common::RegisterTempFile(temp_.string()));
   entry_ = MakeCom<EntryOutStream>(file_, item.SizeKnown ? std::optional<uint64_t>(item.FileSize) : std::nullopt,
                                    archive_);
   *outStream = ComPtr<ISequentialOutStream>(entry_.Get()).Detach();
