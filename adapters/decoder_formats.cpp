@@ -4,13 +4,13 @@
 #include <mutex>
 #include <sstream>
 
-#include "adapters/ace_decoder.h"
-#include "adapters/egg_decoder.h"
+#include "adapters/ace/ace_decoder.h"
+#include "adapters/egg/egg_decoder.h"
 #include "adapters/jcl_compression_ex.h"
-#include "adapters/plugin_slots.h"
-#include "adapters/un_ace.h"
-#include "adapters/un_egg.h"
-#include "adapters/un_plugin.h"
+#include "adapters/lzx/plugin_slots.h"
+#include "adapters/ace/un_ace.h"
+#include "adapters/egg/un_egg.h"
+#include "adapters/lzx/un_plugin.h"
 #include "common/platform_folders.h"
 #include "common/text_utf.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/browser/folder_tree.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 #include "engine/compression_archive.h"
 #include "engine/file_streams.h"
 #include "engine/format_registry.h"

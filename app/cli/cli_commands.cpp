@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/add_list_model.h"
+#include "app/dialog_logic/add_list_model.h"
 #include "common/text_controls.h"
 #include "engine/format_registry.h"
 

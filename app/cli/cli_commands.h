@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/cli/terminal_ui.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 namespace velmor::cli {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/session_ui.h"
+#include "app/session/session_ui.h"
 
 namespace velmor::cli {
 

@@ -6,7 +6,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/terminal_ui.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 #include "common/program_version.h"
 #include "common/temp_registry.h"
 #include "engine/legacy_names.h"

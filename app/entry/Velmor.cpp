@@ -18,7 +18,7 @@
 #include "app/forms/gui_session_ui.h"
 #include "app/forms/message_font.h"
 #include "app/forms/zip_main_Unit.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 #include "common/platform_folders.h"
 #include "common/temp_registry.h"
 

@@ -5,7 +5,7 @@
 // AddItemList, shows it modally and reads the getters after OK. For adding to the shown
 // archive the caller switches it to its add form first (UseAddForm).
 //
-// The rules live in app::TAddListModel and app/add_list_model.h; the dialog shows them.
+// The rules live in app::TAddListModel and app/dialog_logic/add_list_model.h; the dialog shows them.
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/add_list_model.h"
+#include "app/dialog_logic/add_list_model.h"
 
 class QCheckBox;
 class QComboBox;

@@ -16,12 +16,12 @@
 #include <QTreeView>
 #include <filesystem>
 
-#include "app/extract_to_rules.h"
+#include "app/dialog_logic/extract_to_rules.h"
 #include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
 #include "app/forms/message_font.h"
-#include "app/unique_name.h"
+#include "app/dialog_logic/unique_name.h"
 #include "common/platform_folders.h"
 
 namespace velmor::forms {

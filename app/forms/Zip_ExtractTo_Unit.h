@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string>
 
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 class QCheckBox;
 class QFileSystemModel;

@@ -25,7 +25,7 @@
 #include <QTreeView>
 #include <set>
 
-#include "app/add_list_model.h"
+#include "app/dialog_logic/add_list_model.h"
 #include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/file_icons.h"

@@ -19,7 +19,7 @@
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
 #include "app/forms/message_font.h"
-#include "app/progress_math.h"
+#include "app/dialog_logic/progress_math.h"
 #include "engine/compression_archive.h"
 
 namespace velmor::forms {

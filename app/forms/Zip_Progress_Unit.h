@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/session_ui.h"
+#include "app/session/session_ui.h"
 
 class QLabel;
 class QPushButton;

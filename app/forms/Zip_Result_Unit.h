@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/forms/shell_actions.h"
-#include "app/session_ui.h"
+#include "app/session/session_ui.h"
 
 class QLabel;
 class QPushButton;

@@ -22,7 +22,7 @@
 #include "app/forms/form_translation.h"
 #include "app/forms/message_font.h"
 #include "app/forms/overwrite_size_text.h"
-#include "app/unique_name.h"
+#include "app/dialog_logic/unique_name.h"
 
 namespace velmor::forms {
 

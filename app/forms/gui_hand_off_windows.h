@@ -1,6 +1,6 @@
 #pragma once
 // The windows a command handed over by the file manager shows besides the session's own.
-#include "app/hand_off.h"
+#include "app/session/hand_off.h"
 
 namespace velmor::forms {
 

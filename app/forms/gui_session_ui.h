@@ -1,7 +1,7 @@
 #pragma once
 // The program's answers to the session's questions, with Qt windows: the password and
 // duplicate-file dialogs, the progress window, the report, and the file manager.
-#include "app/session_ui.h"
+#include "app/session/session_ui.h"
 
 namespace velmor::forms {
 

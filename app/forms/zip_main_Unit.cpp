@@ -29,7 +29,7 @@
 #include "app/forms/folder_list_model.h"
 #include "app/forms/form_translation.h"
 #include "app/forms/toolbar_icons.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 namespace velmor::forms {
 

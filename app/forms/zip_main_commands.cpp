@@ -21,7 +21,7 @@
 #include "app/forms/help_page.h"
 #include "app/forms/open_dialog_filter.h"
 #include "app/forms/zip_main_Unit.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 #include "common/platform_folders.h"
 #include "common/text_utf.h"
 #include "engine/format_registry.h"

@@ -12,7 +12,7 @@
 #include "app/forms/folder_list_model.h"
 #include "app/forms/shell_actions.h"
 #include "app/forms/zip_main_Unit.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 namespace velmor::forms {
 

@@ -2,7 +2,7 @@
 #include "app/forms/Zip_About_Unit.h"
 #include "app/forms/Zip_Option_Unit.h"
 #include "app/forms/zip_main_Unit.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 namespace velmor::forms {
 

@@ -19,9 +19,9 @@
 #include <functional>
 #include <string_view>
 
-#include "app/add_list_model.h"
+#include "app/dialog_logic/add_list_model.h"
 #include "app/browser/tree_navigation.h"
-#include "app/drop_decision.h"
+#include "app/dialog_logic/drop_decision.h"
 #include "app/forms/Zip_AddCompression_Unit.h"
 #include "app/forms/Zip_AddQ_Unit.h"
 #include "app/forms/app_message_box.h"
@@ -29,7 +29,7 @@
 #include "app/forms/folder_list_model.h"
 #include "app/forms/form_translation.h"
 #include "app/forms/zip_main_Unit.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 namespace velmor::forms {
 

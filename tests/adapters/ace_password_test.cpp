@@ -3,7 +3,7 @@
 // already holds; and the "acepassword" setting that supplies the fallback.
 #include <gtest/gtest.h>
 
-#include "adapters/ace_password_offers.h"
+#include "adapters/ace/ace_password_offers.h"
 #include "app/settings/settings_store.h"
 #include "support/test_support.h"
 

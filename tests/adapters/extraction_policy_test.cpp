@@ -7,7 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 #include "engine/compression_error.h"
 #include "expected_listings.h"
 #include "fixtures.h"

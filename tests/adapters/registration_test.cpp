@@ -3,11 +3,11 @@
 // point, gives no row and no class; decoders are loaded from that folder only.
 #include <gtest/gtest.h>
 
-#include "adapters/ace_decoder.h"
+#include "adapters/ace/ace_decoder.h"
 #include "adapters/decoder_formats.h"
-#include "adapters/egg_decoder.h"
+#include "adapters/egg/egg_decoder.h"
 #include "adapters/jcl_compression_ex.h"
-#include "adapters/plugin_slots.h"
+#include "adapters/lzx/plugin_slots.h"
 #include "engine/sevenzip_library.h"
 #include "fixtures.h"
 #include "support/test_support.h"

@@ -6,5 +6,5 @@ velmor_add_test(ace_decoder_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/decoders/ace_listing_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/decoders/ace_extract_test.cpp
   LIBS ${CMAKE_DL_LIBS})
-target_include_directories(ace_decoder_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(ace_decoder_tests PRIVATE ${VELMOR_ROOT_decoder_tests})
 add_dependencies(ace_decoder_tests ace_decoder)

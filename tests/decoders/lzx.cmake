@@ -6,5 +6,5 @@ velmor_add_test(lzx_decoder_tests
     ${CMAKE_CURRENT_LIST_DIR}/lzx_extract_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lzx_damage_test.cpp
   LIBS ${CMAKE_DL_LIBS})
-target_include_directories(lzx_decoder_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(lzx_decoder_tests PRIVATE ${VELMOR_ROOT_decoder_tests})
 add_dependencies(lzx_decoder_tests Unlzx)

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "app/extract_to_rules.h"
+#include "app/dialog_logic/extract_to_rules.h"
 #include "app/forms/Zip_ExtractTo_Unit.h"
 #include "gui/gui_fixtures.h"
 #include "gui/modal_script.h"

@@ -21,7 +21,7 @@
 #include "app/forms/gui_session_ui.h"
 #include "app/forms/message_font.h"
 #include "app/forms/overwrite_size_text.h"
-#include "app/progress_math.h"
+#include "app/dialog_logic/progress_math.h"
 #include "gui/gui_fixtures.h"
 #include "gui/modal_script.h"
 #include "support/test_support.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/forms/zip_main_Unit.h"
-#include "app/session_ui.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/session_ui.h"
+#include "app/session/zip_dm_unit.h"
 
 class QAbstractItemView;
 class QLabel;

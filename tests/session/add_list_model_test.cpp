@@ -3,7 +3,7 @@
 // and password fields.
 #include <gtest/gtest.h>
 
-#include "app/add_list_model.h"
+#include "app/dialog_logic/add_list_model.h"
 #include "engine/archive_fixtures.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 // The decision about files dropped on the main window: open, new or add, and when to ask.
 #include <gtest/gtest.h>
 
-#include "app/drop_decision.h"
+#include "app/dialog_logic/drop_decision.h"
 
 using namespace velmor;
 using app::TDropChoice;

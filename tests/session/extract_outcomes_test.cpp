@@ -6,7 +6,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"
 #include "support/tar_builder.h"

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "app/hand_off.h"
+#include "app/session/hand_off.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"
 #include "support/test_support.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session_ui.h"
+#include "app/session/session_ui.h"
 
 namespace velmor::test {
 

@@ -4,9 +4,9 @@
 
 #include <sys/stat.h>
 
-#include "app/progress_math.h"
-#include "app/unique_name.h"
-#include "app/zip_dm_unit.h"
+#include "app/dialog_logic/progress_math.h"
+#include "app/dialog_logic/unique_name.h"
+#include "app/session/zip_dm_unit.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"
 #include "support/tar_builder.h"

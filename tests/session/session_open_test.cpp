@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 #include "engine/compression_error.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 #include "common/platform_folders.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"

@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "app/hand_off.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/hand_off.h"
+#include "app/session/zip_dm_unit.h"
 #include "common/platform_folders.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/extract_to_rules.h"
-#include "app/extract_guards.h"
-#include "app/unique_name.h"
-#include "app/zip_dm_unit.h"
+#include "app/dialog_logic/extract_to_rules.h"
+#include "app/session/extract_guards.h"
+#include "app/dialog_logic/unique_name.h"
+#include "app/session/zip_dm_unit.h"
 #include "engine/compression_error.h"
 #include "engine/file_streams.h"
 

@@ -1,11 +1,11 @@
-#include "app/volume_set_name.h"
+#include "app/dialog_logic/volume_set_name.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "app/unique_name.h"
+#include "app/dialog_logic/unique_name.h"
 
 namespace velmor::app {
 namespace {

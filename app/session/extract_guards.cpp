@@ -1,8 +1,8 @@
-#include "app/extract_guards.h"
+#include "app/session/extract_guards.h"
 
 #include <cstdio>
 
-#include "app/session_ui.h"
+#include "app/session/session_ui.h"
 #include "app/settings/translation.h"
 #include "common/free_space.h"
 

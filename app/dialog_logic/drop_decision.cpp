@@ -1,4 +1,4 @@
-#include "app/drop_decision.h"
+#include "app/dialog_logic/drop_decision.h"
 
 namespace velmor::app {
 

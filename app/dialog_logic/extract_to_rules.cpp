@@ -1,4 +1,4 @@
-#include "app/extract_to_rules.h"
+#include "app/dialog_logic/extract_to_rules.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/unique_name.h"
+#include "app/dialog_logic/unique_name.h"
 
 #include <filesystem>
 #include <system_error>

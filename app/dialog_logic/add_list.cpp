@@ -1,4 +1,4 @@
-#include "app/add_list.h"
+#include "app/dialog_logic/add_list.h"
 
 #include <filesystem>
 

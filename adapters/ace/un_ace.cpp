@@ -1,4 +1,4 @@
-#include "adapters/un_ace.h"
+#include "adapters/ace/un_ace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "adapters/ace_password_offers.h"
+#include "adapters/ace/ace_password_offers.h"
 #include "adapters/entry_target.h"
 #include "adapters/local_time.h"
 #include "common/platform_folders.h"

@@ -1,4 +1,4 @@
-#include "adapters/egg_decoder.h"
+#include "adapters/egg/egg_decoder.h"
 
 #include <mutex>
 

@@ -8,7 +8,7 @@
 // under a temporary name and renames it into place only when it is complete and checked.
 #include <vector>
 
-#include "adapters/egg_decoder.h"
+#include "adapters/egg/egg_decoder.h"
 #include "adapters/file_list_in_archive.h"
 
 namespace velmor::adapters {

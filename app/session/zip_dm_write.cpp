@@ -10,12 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/add_list.h"
-#include "app/progress_math.h"
-#include "app/unique_name.h"
-#include "app/volume_set_name.h"
-#include "app/work_thread.h"
-#include "app/zip_dm_unit.h"
+#include "app/dialog_logic/add_list.h"
+#include "app/dialog_logic/progress_math.h"
+#include "app/dialog_logic/unique_name.h"
+#include "app/dialog_logic/volume_set_name.h"
+#include "app/session/work_thread.h"
+#include "app/session/zip_dm_unit.h"
 #include "common/own_temp_names.h"
 #include "common/platform_folders.h"
 #include "common/private_folder.h"

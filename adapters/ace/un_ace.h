@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "adapters/ace_decoder.h"
+#include "adapters/ace/ace_decoder.h"
 #include "adapters/file_list_in_archive.h"
 
 namespace velmor::adapters {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "adapters/file_list_in_archive.h"
-#include "adapters/plugin_slots.h"
+#include "adapters/lzx/plugin_slots.h"
 
 namespace velmor::adapters {
 

@@ -1,4 +1,4 @@
-#include "adapters/un_egg.h"
+#include "adapters/egg/un_egg.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "adapters/ace_password_offers.h"
+#include "adapters/ace/ace_password_offers.h"
 
 #include <algorithm>
 

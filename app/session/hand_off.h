@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 namespace velmor::app {
 

@@ -1,4 +1,4 @@
-#include "adapters/ace_decoder.h"
+#include "adapters/ace/ace_decoder.h"
 
 namespace velmor::adapters {
 

@@ -1,4 +1,4 @@
-#include "adapters/plugin_slots.h"
+#include "adapters/lzx/plugin_slots.h"
 
 namespace velmor::adapters {
 

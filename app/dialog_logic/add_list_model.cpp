@@ -1,10 +1,10 @@
-#include "app/add_list_model.h"
+#include "app/dialog_logic/add_list_model.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "app/add_list.h"
+#include "app/dialog_logic/add_list.h"
 #include "app/browser/case_insensitive_text.h"
 #include "app/browser/cell_text.h"
 #include "app/settings/translation.h"

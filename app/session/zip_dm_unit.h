@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session_ui.h"
+#include "app/session/session_ui.h"
 #include "app/settings/settings_store.h"
 #include "app/settings/translation.h"
 #include "engine/compression_archive.h"

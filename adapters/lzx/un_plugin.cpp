@@ -1,4 +1,4 @@
-#include "adapters/un_plugin.h"
+#include "adapters/lzx/un_plugin.h"
 
 #include <cstring>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/hand_off.h"
+#include "app/session/hand_off.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/add_list_model.h"
-#include "app/extract_to_rules.h"
+#include "app/dialog_logic/add_list_model.h"
+#include "app/dialog_logic/extract_to_rules.h"
 #include "common/text_utf.h"
 
 namespace velmor::app {

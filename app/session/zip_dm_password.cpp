@@ -3,7 +3,7 @@
 // the new one, and a password that failed is never kept for the next attempt.
 #include <algorithm>
 
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 namespace velmor::app {
 

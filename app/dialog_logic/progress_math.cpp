@@ -1,4 +1,4 @@
-#include "app/progress_math.h"
+#include "app/dialog_logic/progress_math.h"
 
 #include "common/text_utf.h"
 
