@@ -65,6 +65,30 @@ int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream&
   return kExitOk;
 }
 
+int CommandListNames(app::Tzip_dm& session, const std::string& archive, int limit, std::ostream& out,
+                     std::ostream& err) {
+  if (!Open(session, archive, err)) return kExitCannotOpen;
+  int printed = 0;
+  for (int i = 0; i < session.ItemCount() && printed < limit; ++i) {
+    const auto* item = session.Items(i);
+    if (item->Directory()) continue;
+    out << common::EscapeControls(item->PackedName) << '\n';
+    ++printed;
+  }
+  out.flush();
+  return kExitOk;
+}
+
+int ParseNameLimit(const std::string& text) {
+  if (text.empty() || text.size() > 4) return -1;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= 1000 ? n : -1;
+}
+
 int CommandExtract(app::Tzip_dm& session, TerminalUI& ui, const std::string& archive, const std::string& dest,
                    app::TExtract_Q_Type policy, bool keepPaths, std::ostream& out, std::ostream& err) {
   if (!Open(session, archive, err)) return kExitCannotOpen;
