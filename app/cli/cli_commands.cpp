@@ -68,11 +68,13 @@ int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream&
 int CommandListNames(app::Tzip_dm& session, const std::string& archive, int limit, std::ostream& out,
                      std::ostream& err) {
   if (!Open(session, archive, err)) return kExitCannotOpen;
+  // The archive's own order, not the session's sorted one.
+  const engine::TJclCompressionArchive& opened = *session.Archive();
   int printed = 0;
-  for (int i = 0; i < session.ItemCount() && printed < limit; ++i) {
-    const auto* item = session.Items(i);
-    if (item->Directory()) continue;
-    out << common::EscapeControls(item->PackedName) << '\n';
+  for (size_t i = 0; i < opened.ItemCount() && printed < limit; ++i) {
+    const engine::TJclCompressionItem& item = opened.Items(i);
+    if (item.Directory()) continue;
+    out << common::EscapeControls(item.PackedName) << '\n';
     ++printed;
   }
   out.flush();
