@@ -127,3 +127,29 @@ TEST(CliList, ControlCharactersInNamesAreEscapedAndEachEntryStaysOneLine) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
   EXPECT_NE(text.find("real.txt\\nF\\t999"), std::string::npos) << text;
 }
+
+TEST(CliList, NamesOptionPrintsTheFirstFilesInArchiveOrder) {
+  const auto out = MakeTempDir("out");
+  WriteFile(out / "n.zip", BuildZip({{"z/", ""}, {"z/b.txt", "1"}, {"a.txt", "2"}, {"line\nbreak.txt", "3"}, {"c.txt", "4"}}));
+  const std::string zip = ShellQuote((out / "n.zip").string());
+  const char* kUsage = "velmor-cli: --names takes a count from 1 to 1000\n";
+  const struct {
+    const char* options;
+    int status;
+    const char* text;
+  } cases[] = {
+      {"--names 2", 0, "z/b.txt\na.txt\n"},                              // folders skipped, not sorted
+      {"--names 6", 0, "z/b.txt\na.txt\nline\\nbreak.txt\nc.txt\n"},     // escaped like the listing
+      {"--names 1 --", 0, "z/b.txt\n"},
+      {"--names 0", 64, kUsage},
+      {"--names x", 64, kUsage},
+      {"--names 1001", 64, kUsage},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    EXPECT_EQ(RunCommand(Cli() + " l " + c.options + " " + zip, &text), c.status) << c.options;
+    EXPECT_EQ(text, c.text) << c.options;
+  }
+  std::string text;
+  EXPECT_EQ(RunCommand(Cli() + " l --names 3 " + ShellQuote((out / "missing.zip").string()) + " 2>/dev/null", &text), 2);
+}
