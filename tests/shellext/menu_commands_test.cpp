@@ -126,6 +126,40 @@ TEST(MenuCommands, AdministratorCommandsGoThroughPkexecWithTheListInAPrivateFold
   EXPECT_EQ(found, 1);
 }
 
+// The Dolphin service menus start velmor-menu-command with the command's name and the paths.
+TEST(DolphinLauncher, WritesTheSameListAndStartsVelmorWithTheSameCode) {
+  const auto folder = MakeTempDir("dolphin");
+  WriteFile(folder / "x" / "p.zip", "p");
+  WriteFile(folder / "y" / "q.7z", "q");
+  const std::string p = (folder / "x" / "p.zip").string(), q = (folder / "y" / "q.7z").string();
+  const std::string x = (folder / "x").string() + "/", y = (folder / "y").string() + "/";
+  const struct {
+    const char* command;
+    std::string expectedList;
+    const char* code;
+  } cases[] = {
+      {"extract-here", p + "\r\n" + x + "\r\n", "CTM_3"},
+      {"extract-to-folder", p + "\r\n" + x + "\r\n" + q + "\r\n" + y + "\r\n", "CTM_6"},
+      {"smart-extract", p + "\r\n" + x + "\r\n", "CTM_8"},
+      {"compress-zip", p + "\r\n" + q + "\r\n" + x + "x.zip\r\n", "CTM_5"},
+  };
+  const std::string launcher = ShellQuote(BinPath("velmor-menu-command").string());
+  for (const auto& c : cases) {
+    const auto record = InstallRecordingVelmor();
+    EXPECT_EQ(RunCommand(launcher + " " + c.command + " " + ShellQuote(p) + " " + ShellQuote(q)), 0) << c.command;
+    EXPECT_EQ(WaitForRecordedStart(record), std::vector<std::string>{c.code}) << c.command;
+    EXPECT_EQ(ReadFile(ListFile()), c.expectedList) << c.command;
+  }
+  // Refused: a name with a line break, a command it does not know, no paths.
+  const auto record = InstallRecordingVelmor();
+  std::filesystem::remove(ListFile());
+  EXPECT_EQ(RunCommand(launcher + " extract-here " + ShellQuote(folder.string() + "/a\nb.zip") + " 2>/dev/null"), 1);
+  EXPECT_EQ(RunCommand(launcher + " delete-all " + ShellQuote(p) + " 2>/dev/null"), 64);
+  EXPECT_EQ(RunCommand(launcher + " extract-here 2>/dev/null"), 64);
+  EXPECT_FALSE(std::filesystem::exists(ListFile()));
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
+
 TEST(MenuCommands, ExtractHereOnARealZipIsCarriedOutByVelmor) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const auto program = common::ProgramFilesDir() / "Kestrune" / "Velmor" / "Velmor";
