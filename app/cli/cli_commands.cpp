@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/add_list_model.h"
+#include "app/cli/zip_name_prefix.h"
 #include "common/text_controls.h"
 #include "engine/format_registry.h"
 
@@ -41,6 +43,14 @@ bool ReportDamage(const engine::TJclCompressionArchive& archive, std::ostream& e
   return true;
 }
 
+// A local file header at the start, as a ZIP that is not a self-extractor begins.
+bool StartsLikeZip(const std::string& archive) {
+  std::ifstream in(archive, std::ios::binary);
+  char head[4] = {};
+  in.read(head, 4);
+  return in.gcount() == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+}
+
 }  // namespace
 
 std::string ListLine(const engine::TJclCompressionItem& item) {
@@ -67,6 +77,15 @@ int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream&
 
 int CommandListNames(app::Tzip_dm& session, const std::string& archive, int limit, std::ostream& out,
                      std::ostream& err) {
+  // A ZIP's first names come straight from the start of its central directory (without loading
+  // the format library at all).
+  if (StartsLikeZip(archive)) {
+    if (auto names = FirstZipFileNames(archive, limit, session.ReadingNameDecoding())) {
+      for (const std::string& name : *names) out << common::EscapeControls(name) << '\n';
+      out.flush();
+      return kExitOk;
+    }
+  }
   if (!Open(session, archive, err)) return kExitCannotOpen;
   // The archive's own order, not the session's sorted one.
   const engine::TJclCompressionArchive& opened = *session.Archive();
