@@ -48,6 +48,8 @@ velmor_layer_root(browser      common engine app/browser)
 velmor_layer_root(dialog_logic common engine app/settings app/browser app/dialog_logic)
 velmor_layer_root(session      common engine decoders adapters app/settings app/browser app/dialog_logic app/session)
 # The programs and their windows: every layer of our own, but not tests or benchmarks.
+# The file manager's menu library reads the settings file but links nothing of the session.
+velmor_layer_root(shellext     common app/settings shellext)
 velmor_layer_root(program      common engine decoders adapters integration app)
 # The decoder libraries' tests drive them through their C headers only.
 velmor_layer_root(decoder_tests common decoders tests)

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/dialog_logic/add_list_model.h"
+#include "app/cli/zip_name_prefix.h"
 #include "common/text_controls.h"
 #include "engine/format_registry.h"
 
@@ -41,6 +43,14 @@ bool ReportDamage(const engine::TJclCompressionArchive& archive, std::ostream& e
   return true;
 }
 
+// A local file header at the start, as a ZIP that is not a self-extractor begins.
+bool StartsLikeZip(const std::string& archive) {
+  std::ifstream in(archive, std::ios::binary);
+  char head[4] = {};
+  in.read(head, 4);
+  return in.gcount() == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+}
+
 }  // namespace
 
 std::string ListLine(const engine::TJclCompressionItem& item) {
@@ -63,6 +73,41 @@ int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream&
   for (const auto* item : session.SortedItems()) out << ListLine(*item) << '\n';
   out.flush();
   return kExitOk;
+}
+
+int CommandListNames(app::Tzip_dm& session, const std::string& archive, int limit, std::ostream& out,
+                     std::ostream& err) {
+  // A ZIP's first names come straight from the start of its central directory (without loading
+  // the format library at all).
+  if (StartsLikeZip(archive)) {
+    if (auto names = FirstZipFileNames(archive, limit, session.ReadingNameDecoding())) {
+      for (const std::string& name : *names) out << common::EscapeControls(name) << '\n';
+      out.flush();
+      return kExitOk;
+    }
+  }
+  if (!Open(session, archive, err)) return kExitCannotOpen;
+  // The archive's own order, not the session's sorted one.
+  const engine::TJclCompressionArchive& opened = *session.Archive();
+  int printed = 0;
+  for (size_t i = 0; i < opened.ItemCount() && printed < limit; ++i) {
+    const engine::TJclCompressionItem& item = opened.Items(i);
+    if (item.Directory()) continue;
+    out << common::EscapeControls(item.PackedName) << '\n';
+    ++printed;
+  }
+  out.flush();
+  return kExitOk;
+}
+
+int ParseNameLimit(const std::string& text) {
+  if (text.empty() || text.size() > 4) return -1;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= 1000 ? n : -1;
 }
 
 int CommandExtract(app::Tzip_dm& session, TerminalUI& ui, const std::string& archive, const std::string& dest,

@@ -21,6 +21,15 @@ constexpr int kExitUsage = 64;
 // other control character in a name never breaks the line or its columns.
 int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream& out, std::ostream& err);
 
+// The paths of the first `limit` files in the archive's own order (folders skipped), one a
+// line, escaped as in the listing; the rest of the archive is not looked at. A volume set is
+// named by its first volume (x.7z.001).
+int CommandListNames(app::Tzip_dm& session, const std::string& archive, int limit, std::ostream& out,
+                     std::ostream& err);
+
+// "6" -> 6; -1 unless a count from 1 to 1000.
+int ParseNameLimit(const std::string& text);
+
 // One line of the listing for an entry.
 std::string ListLine(const engine::TJclCompressionItem& item);
 

@@ -35,6 +35,9 @@ void Usage(std::ostream& out) {
          "                       (beyond 1 GiB); without it such an extraction stops\n"
          "  -l LEVEL             compression level for a, 0 to 9 (default 5)\n"
          "  -v SIZE              split a new archive into volumes of SIZE (units K, M, G: 10M)\n"
+         "  --names N            with l: only the paths of the first N files in archive order\n"
+         "                       (folders skipped), one a line\n"
+         "  --                   every later argument is a name, even one that starts with \"-\"\n"
          "names in the output are escaped: \\\\ for a backslash, \\t \\n \\r, and \\xHH for each byte of\n"
          "any other control character, so that every entry stays on one line\n"
          "exit status: 0 success, 1 an entry failed, 2 the archive cannot be opened, 64 usage\n";
@@ -53,9 +56,21 @@ int main(int argc, char** argv) {
   bool force = false;
   app::TExtract_Q_Type policy = app::teqt_Req;
   cli::TAddOptions addOptions;
+  int nameLimit = -1;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--cp" && i + 1 < argc) {
+    if (optionsEnded) {
+      positional.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "--names" && i + 1 < argc) {
+      nameLimit = cli::ParseNameLimit(argv[++i]);
+      if (nameLimit < 0) {
+        std::cerr << "velmor-cli: --names takes a count from 1 to 1000\n";
+        return cli::kExitUsage;
+      }
+    } else if (a == "--cp" && i + 1 < argc) {
       codePage = argv[++i];
     } else if (a == "--password-stdin") {
       passwordStdin = true;
@@ -117,6 +132,7 @@ int main(int argc, char** argv) {
 
   const std::string& command = positional[0];
   const std::string& archive = positional[1];
+  if (command == "l" && nameLimit > 0) return cli::CommandListNames(session, archive, nameLimit, std::cout, std::cerr);
   if (command == "l") return cli::CommandList(session, archive, std::cout, std::cerr);
   if (command == "t") return cli::CommandTest(session, archive, std::cout, std::cerr);
   if (command == "a" || command == "d") {

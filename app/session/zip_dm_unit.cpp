@@ -192,9 +192,15 @@ std::unique_ptr<TJclCompressionArchive> Tzip_dm::MakeArchiveObject(const TJclCom
   return std::make_unique<engine::TJclDecompressArchive>(format, name, size, mask);
 }
 
+engine::NameDecoding Tzip_dm::ReadingNameDecoding() const {
+  engine::NameDecoding decoding;
+  decoding.codePage = codePageOverride_.empty() ? FConfigIni->CodePage() : codePageOverride_;
+  decoding.interfaceLanguage = FTranslator->Language();
+  return decoding;
+}
+
 void Tzip_dm::PrepareForReading(TJclCompressionArchive& archive) {
-  archive.NameCodePage.codePage = codePageOverride_.empty() ? FConfigIni->CodePage() : codePageOverride_;
-  archive.NameCodePage.interfaceLanguage = FTranslator->Language();
+  archive.NameCodePage = ReadingNameDecoding();
   archive.OnPassword = [this](std::string& pw) {
     if (!openPassword_.empty()) {
       pw = openPassword_;

@@ -157,6 +157,9 @@ class Tzip_dm {
   bool SetCodePage(const std::string& codePage) { return FConfigIni->SetCodePage(codePage); }
   // A code page for this run only, not written to the settings (the command line's --cp).
   void OverrideCodePage(const std::string& codePage) { codePageOverride_ = codePage; }
+  // How names without the UTF-8 flag are decoded when an archive is read (code page and
+  // interface language), as PrepareForReading sets them.
+  engine::NameDecoding ReadingNameDecoding() const;
 
   TSessionUI& UI() { return ui_; }
 

@@ -15,7 +15,7 @@ finish() {
 # the shared folders opt/, usr/, usr/bin/ ... that other packages own too.
 tree_listing() {
   (cd "$1" && find . -mindepth 1 \( -type d -printf '%P/\n' -o -printf '%P\n' \)) |
-    grep -v -x -E 'opt/|usr/|usr/bin/|usr/share/|usr/share/(applications|icons|man|mime)/|usr/share/icons/hicolor/|usr/share/icons/hicolor/[^/]+/|usr/share/icons/hicolor/[^/]+/apps/|usr/share/man/man1/|usr/share/mime/packages/' |
+    grep -v -x -E 'opt/|usr/|usr/bin/|usr/lib/|usr/lib/x86_64-linux-gnu/|usr/lib/x86_64-linux-gnu/nautilus/|usr/lib/x86_64-linux-gnu/nautilus/extensions-4/|usr/share/kio/|usr/share/kio/servicemenus/|usr/share/|usr/share/(applications|icons|man|mime)/|usr/share/icons/hicolor/|usr/share/icons/hicolor/[^/]+/|usr/share/icons/hicolor/[^/]+/apps/|usr/share/man/man1/|usr/share/mime/packages/' |
     LC_ALL=C sort
 }
 
@@ -55,6 +55,18 @@ $diff"
   (cd "$work" && 7z a -bd -y t.zip a.txt >/dev/null)
   expect "the installed velmor-cli lists a zip" sh -c "'$dir/velmor-cli' l '$work/t.zip' | grep -q 'a.txt'"
   rm -rf "$work"
+
+  # The file-manager menus: the library's exports, the GNOME Files module's entry points, and
+  # the Dolphin service menus starting the launcher of this program folder.
+  expect "velmorshell.so exports the class-object entry point" \
+    sh -c "nm -D --defined-only '$dir/velmorshell.so' | grep -q ' DllGetClassObject$'"
+  expect "the GNOME Files module has its entry points" \
+    sh -c "nm -D --defined-only '$root/usr/lib/x86_64-linux-gnu/nautilus/extensions-4/libvelmor-nautilus.so' | grep -q ' nautilus_module_initialize$'"
+  expect "velmor-menu-command is an executable" test -x "$dir/velmor-menu-command"
+  for menu in velmor-extract velmor-compress; do
+    expect "the $menu service menu starts the launcher of the program folder" \
+      grep -q -F "Exec=\"$program_dir/velmor-menu-command\"" "$root/usr/share/kio/servicemenus/$menu.desktop"
+  done
 
   # The launcher and the link on PATH.
   expect "velmor-cli on PATH links to the program folder" \

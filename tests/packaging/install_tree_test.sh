@@ -22,5 +22,7 @@ expect "the launcher follows the moved program" \
   grep -q -F "program='/srv/programs/Kestrune/Velmor/Velmor'" "$work/moved/usr/bin/velmor"
 expect "the velmor-cli link follows the moved program" \
   test "$(readlink "$work/moved/usr/bin/velmor-cli")" = /srv/programs/Kestrune/Velmor/velmor-cli
+expect "the Dolphin menu starts the moved launcher" \
+  grep -q -F 'Exec="/srv/programs/Kestrune/Velmor/velmor-menu-command"' "$work/moved/usr/share/kio/servicemenus/velmor-extract.desktop"
 expect "the menu entry stays under /usr" test -f "$work/moved/usr/share/applications/velmor.desktop"
 finish

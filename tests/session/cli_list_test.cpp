@@ -127,3 +127,58 @@ TEST(CliList, ControlCharactersInNamesAreEscapedAndEachEntryStaysOneLine) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
   EXPECT_NE(text.find("real.txt\\nF\\t999"), std::string::npos) << text;
 }
+
+TEST(CliList, NamesOptionPrintsTheFirstFilesInArchiveOrder) {
+  const auto out = MakeTempDir("out");
+  WriteFile(out / "n.zip", BuildZip({{"z/", ""}, {"z/b.txt", "1"}, {"a.txt", "2"}, {"line\nbreak.txt", "3"}, {"c.txt", "4"}}));
+  const std::string zip = ShellQuote((out / "n.zip").string());
+  const char* kUsage = "velmor-cli: --names takes a count from 1 to 1000\n";
+  const struct {
+    const char* options;
+    int status;
+    const char* text;
+  } cases[] = {
+      {"--names 2", 0, "z/b.txt\na.txt\n"},                              // folders skipped, not sorted
+      {"--names 6", 0, "z/b.txt\na.txt\nline\\nbreak.txt\nc.txt\n"},     // escaped like the listing
+      {"--names 1 --", 0, "z/b.txt\n"},
+      {"--names 0", 64, kUsage},
+      {"--names x", 64, kUsage},
+      {"--names 1001", 64, kUsage},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    EXPECT_EQ(RunCommand(Cli() + " l " + c.options + " " + zip, &text), c.status) << c.options;
+    EXPECT_EQ(text, c.text) << c.options;
+  }
+  std::string text;
+  EXPECT_EQ(RunCommand(Cli() + " l --names 3 " + ShellQuote((out / "missing.zip").string()) + " 2>/dev/null", &text), 2);
+}
+
+// --names reads a ZIP's first names from its central directory; whatever the shape, the names
+// are those the full listing gives, in archive order.
+TEST(CliList, NamesOfZipShapesMatchTheFullOpen) {
+  const auto out = MakeTempDir("out");
+  const std::string plain = BuildZip({{"d/", ""}, {"d/one.txt", "1"}, {"two.txt", "2"}});
+  std::string commented = plain;
+  commented[commented.size() - 2] = 5;  // the end record's comment length
+  commented += "hello";
+  const struct {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* text;
+  } cases[] = {
+      {"plain.zip", plain, 0, "d/one.txt\ntwo.txt\n"},
+      {"comment.zip", commented, 0, "d/one.txt\ntwo.txt\n"},
+      {"sfx.zip", "MZ stub in front " + plain, 0, "d/one.txt\ntwo.txt\n"},  // the library's open
+      {"legacy.zip", BuildZip({{"\xB0\xA1\xB3\xAA.txt", "x"}}), 0, "\xEA\xB0\x80\xEB\x82\x98.txt\n"},
+      {"flagged.zip", BuildZip({{"\xEA\xB0\x80.txt", "x", true}}), 0, "\xEA\xB0\x80.txt\n"},
+      {"controls.zip", BuildZip({{"a\tb.txt", "x", true}}), 0, "a\\tb.txt\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(out / c.name, c.bytes);
+    std::string text;
+    EXPECT_EQ(RunCommand(Cli() + " l --names 6 " + ShellQuote((out / c.name).string()) + " 2>/dev/null", &text), c.status) << c.name;
+    if (c.status == 0) EXPECT_EQ(text, c.text) << c.name;
+  }
+}
