@@ -12,15 +12,17 @@ namespace {
 // The extensions of the archive formats Velmor reads: those of 7-Zip's format library that
 // hold files (its pseudo-formats for executables, hashes, text encodings and raw partitions
 // are left out, since nearly any such file would then count as an archive), and those of our
-// own EGG/ALZ, ACE and LZX decoders. Upper case, without the dot.
+// own EGG/ALZ, ACE and LZX decoders. Upper case, without the dot. Office documents that are
+// ZIPs (.docx, .xlsx) are listed as the format library lists them; the selection rule below
+// keeps them out of the archive commands.
 constexpr std::array kArchiveExtensions = {
     "7Z",     "001",   "A",     "AR",    "ACE",  "ALZ",  "APK",   "APPX", "ARJ",  "AVHDX", "BZ2",   "BZIP2",
-    "CAB",    "CHI",   "CHM",   "CHQ",   "CHW",  "CPIO", "CRAMFS", "DEB", "DMG",  "EGG",   "EPUB",  "ESD",
-    "GZ",     "GZIP",  "HFS",   "HFSX",  "IPA",  "ISO",  "JAR",   "LHA",  "LZH",  "LZMA",  "LZX",   "MSI",
+    "CAB",    "CHI",   "CHM",   "CHQ",   "CHW",  "CPIO", "CRAMFS", "DEB", "DMG",  "DOCX", "EGG",   "EPUB",  "ESD",
+    "GZ",     "GZIP",  "HFS",   "HFSX",  "IMG",  "IPA",  "ISO",  "JAR",   "LHA",  "LIB",  "LZH",  "LZMA",  "LZX",   "MSI",
     "MSM",    "MSP",   "NSIS",  "ODS",   "ODT",  "OVA",  "PKG",   "PPKG", "QCOW", "QCOW2", "QCOW2C", "R00",
     "RAR",    "RPM",   "SQUASHFS", "SWM", "TAR", "TAZ",  "TBZ",   "TBZ2", "TGZ",  "TPZ",   "TXZ",   "TZST",
     "UDEB",   "UDF",   "VDI",   "VHD",   "VHDX", "VMDK", "WIM",   "XAR",  "XIP",  "XPI",   "XZ",    "Z",
-    "Z01",    "ZIP",   "ZIPX",  "ZST",
+    "XLSX",   "Z01",   "ZIP",   "ZIPX",  "ZST",
 };
 
 constexpr std::array kNeverArchive = {".EXE", ".DOC", ".DOCX", ".XLS", ".XLSX", ".PPT", ".PPTX"};

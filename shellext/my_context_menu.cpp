@@ -33,11 +33,6 @@ bool IsExecutable(const std::filesystem::path& file) {
   return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
 }
 
-bool IsFolder(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
-}
-
 // The insertion order: each entry goes in above the ones before it.
 constexpr std::array<uint32_t, 6> kArchiveOrder = {kExtractAsAdmin, kSmartExtract, kExtractToFolder,
                                                    kExtractHere,    kExtractWith,  kOpenWith};
@@ -100,7 +95,10 @@ uint32_t TMyContextMenu::AddMenuItems(IMenu* menu, uint32_t menuIndex, uint32_t 
 
     FStrList.clear();
     Fpreviewid = 0;
-    if (fileNames_.size() == 1 && !IsFolder(fileNames_[0]) && IsArchiveExtension(fileNames_[0])) {
+    const bool archives = IsArchiveSelection(fileNames_);
+    // Only an archive is previewed: documents that are ZIPs inside (.docx, .xlsx) get the
+    // compress commands alone, and no process is started for them.
+    if (fileNames_.size() == 1 && archives) {
       if (const auto lister = Lister(); !lister.empty()) {
         std::vector<std::string> names = shell::PreviewNames(lister, fileNames_[0]);
         if (!names.empty()) {
@@ -114,7 +112,6 @@ uint32_t TMyContextMenu::AddMenuItems(IMenu* menu, uint32_t menuIndex, uint32_t 
       }
     }
 
-    const bool archives = IsArchiveSelection(fileNames_);
     separator();
     const bool enabled = CanStartProgram();
     auto insert = [&](uint32_t offset) {
