@@ -247,7 +247,9 @@ bool Tzip_dm::TestArchive() {
 
 std::string Tzip_dm::GetSmartPath(const std::string&) const {
   if (!FArchive || FArchive->VolumeCount() == 0) return {};
-  const std::filesystem::path first = FArchive->Volumes(0).FileName;
+  // The file the person opened: for x.tar.gz the compressed file, not the tar unpacked from
+  // it into the session's private working folder.
+  const std::filesystem::path first = GetArchiveName();
   const std::string folder = WithTrailingSlash(first.parent_path().string());
   const std::string name = ArchiveFolderName(first.string());
   // The archive's own root folder entry ("." of "tar cf x.tar .") is no top-level name.
