@@ -165,8 +165,9 @@ BENCHMARK(BM_FillFlatFolder)
     ->Unit(benchmark::kMillisecond);
 
 // One keystroke in the search field: the list is made again from the entries with the typed
-// pattern, then sorted by name. range(0): 0 the whole archive (nested, 100,000 entries),
-// 1 the current folder (flat, 100,000 files in it). range(1): the pattern, see kPatterns.
+// pattern, then sorted. range(0): 0 the whole archive (nested, 100,000 entries), 1 the
+// current folder (flat, 100,000 files in it). range(1): the pattern, see kPatterns.
+// range(2): 1 sorted by name (a click on its header), 0 the order before any click.
 constexpr const char* kPatterns[] = {"s", "file_0123", "*_00??1.cpp", "no such name"};
 
 void BM_FilterKeystroke(benchmark::State& state) {
@@ -174,7 +175,7 @@ void BM_FilterKeystroke(benchmark::State& state) {
   const SyntheticArchive& archive = folder ? Flat() : Nested();
   const TNameFilter filter(kPatterns[state.range(1)]);
   TListSortState sort;
-  sort.ColumnClick(0);
+  if (state.range(2) == 1) sort.ColumnClick(0);
   TFolderList list;
   for (auto _ : state) {
     if (folder) {
@@ -190,7 +191,7 @@ void BM_FilterKeystroke(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(list.RowCount());
 }
 BENCHMARK(BM_FilterKeystroke)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

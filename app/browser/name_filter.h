@@ -23,7 +23,11 @@ class TNameFilter {
  private:
   std::u32string pattern_;  // folded; "*" and "?" stand for themselves as wildcards
   bool anywhere_ = false;   // no wildcard: a match anywhere in the name
-  mutable std::u32string name_;  // folded name, kept to spare an allocation per row
+  bool asciiPattern_ = false;
+  std::string asciiPatternText_;  // the pattern in lower case, when it is ASCII
+  // Folded names, kept to spare an allocation per row.
+  mutable std::u32string name_;
+  mutable std::string asciiName_;
 };
 
 // Drops the rows of a folder's list whose caption does not match, ".." included; an empty
