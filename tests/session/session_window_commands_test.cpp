@@ -99,7 +99,7 @@ TEST_F(SessionWindowCommands, SmartDestinationOfACompressedTarLiesBesideTheCompr
   Open(out / "x.tar.gz");
   // Two top-level names: a folder named after the archive, beside it (not in the session's
   // private folder where the tar was unpacked).
-  EXPECT_EQ(session.GetSmartPath(""), (out / "x.tar").string());
+  EXPECT_EQ(session.GetSmartPath(""), (out / "x").string());
 }
 
 TEST_F(SessionWindowCommands, ArchivePropertiesSayFormatSizesCountsSolidAndMethod) {
