@@ -77,6 +77,7 @@ void Tzip_main_Form::CreateFeatureCommands() {
   connect(mnuSmartExtract, &QAction::triggered, this, &Tzip_main_Form::SmartExtractCommand);
   connect(mnuRecentClear, &QAction::triggered, this, [this] {
     settings::WriteRecentArchives(session_.Settings(), {});
+    session_.Settings().Save();
     BuildRecentMenu();
   });
   connect(filterBar_, &TListFilterBar::Changed, this, &Tzip_main_Form::ApplyFilter);
@@ -155,6 +156,8 @@ void Tzip_main_Form::RememberRecentArchive(const std::string& name) {
   const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
   settings::WriteRecentArchives(session_.Settings(),
                                 settings::WithRecentArchive(RecentArchives(), ec ? name : absolute.string()));
+  // At once: a session ended by a signal or a crash writes no settings at its end.
+  session_.Settings().Save();
   // The menu's items are made again when it opens: this may run from one of them.
   mnuRecent->menuAction()->setEnabled(true);
 }

@@ -22,6 +22,7 @@
 #include "app/forms/Zip_Properties_Unit.h"
 #include "app/forms/folder_list_model.h"
 #include "app/settings/recent_archives.h"
+#include "app/settings/settings_store.h"
 #include "engine/archive_fixtures.h"
 #include "gui/gui_fixtures.h"
 #include "gui/modal_script.h"
@@ -168,6 +169,9 @@ TEST_F(MainWindowTest, RecentArchivesAreListedNewestFirstKeptAndTheTitleNamesThe
   window->LoadArchive(second.string());
   EXPECT_EQ(window->windowTitle().toStdString(), "second.7z - Velmor");
   EXPECT_EQ(window->RecentArchives(), (std::vector<std::string>{second.string(), first.string()}));
+  // Written to the file at once, not only when the session ends.
+  EXPECT_EQ(settings::ReadRecentArchives(settings::SettingsStore(session->Settings().FilePath())),
+            (std::vector<std::string>{second.string(), first.string()}));
   Find<QAction>("mnuClose")->trigger();
   EXPECT_EQ(window->windowTitle().toStdString(), "Velmor");
 
