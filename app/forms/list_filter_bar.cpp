@@ -37,6 +37,7 @@ TListFilterBar::TListFilterBar(QWidget* parent) : QWidget(parent) {
   layout->addWidget(close_);
 
   edit_->installEventFilter(this);
+  wholeArchive_->installEventFilter(this);
   connect(edit_, &QLineEdit::textChanged, this, &TListFilterBar::Changed);
   connect(wholeArchive_, &QCheckBox::toggled, this, [this] {
     if (!Pattern().empty()) emit Changed();
@@ -70,7 +71,7 @@ bool TListFilterBar::WholeArchive() const { return wholeArchive_->isChecked(); }
 bool TListFilterBar::Filtering() const { return !browser::TNameFilter(Pattern()).Empty(); }
 
 bool TListFilterBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_ && event->type() == QEvent::KeyPress &&
+  if ((watched == edit_ || watched == wholeArchive_) && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     Close();
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The search field above the main window's list: a pattern typed here narrows the list as it
 // is typed, to the shown folder or, with the box ticked, to every entry of the archive.
-// Escape in the field, or the close button, empties it and hides the bar.
+// Escape in the bar, or its close button, empties the field and hides the bar.
 #include <QWidget>
 #include <string>
 

@@ -98,6 +98,12 @@ TEST_F(MainWindowTest, SearchFieldNarrowsTheFolderOrTheWholeArchiveAsYouType) {
   EXPECT_FALSE(bar->isVisible());
   EXPECT_TRUE(field->text().isEmpty());
   EXPECT_EQ(Sorted(ListCaptions()), (Captions{"a.txt", "docs", "문서"}));
+  // Escape on the scope box closes the bar as well.
+  QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(field, "zzz");
+  QTest::keyClick(Find<QCheckBox>("chkFilterWhole"), Qt::Key_Escape);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(ListCaptions().size(), 3u);
 }
 
 TEST_F(MainWindowTest, UsualKeysAreListedInTheMenusAndWork) {
