@@ -11,6 +11,7 @@
 #include "app/browser/folder_list.h"
 #include "app/browser/folder_tree.h"
 #include "app/browser/list_sort.h"
+#include "app/browser/name_filter.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ using velmor::browser::TFolderList;
 using velmor::browser::TFolderTree;
 using velmor::browser::TListRow;
 using velmor::browser::TListSortState;
+using velmor::browser::TNameFilter;
+using velmor::browser::FilterFolderList;
+using velmor::browser::FillMatchingEntries;
 using velmor::engine::TJclCompressionItem;
 
 constexpr int kTopFolders = 50;
@@ -158,6 +162,36 @@ BENCHMARK(BM_FillFlatFolder)
     ->Args({1, 0, 1})  // name ascending
     ->Args({2, 0, 1})  // name descending
     ->Args({1, 1, 1})  // size ascending
+    ->Unit(benchmark::kMillisecond);
+
+// One keystroke in the search field: the list is made again from the entries with the typed
+// pattern, then sorted. range(0): 0 the whole archive (nested, 100,000 entries), 1 the
+// current folder (flat, 100,000 files in it). range(1): the pattern, see kPatterns.
+// range(2): 1 sorted by name (a click on its header), 0 the order before any click.
+constexpr const char* kPatterns[] = {"s", "file_0123", "*_00??1.cpp", "no such name"};
+
+void BM_FilterKeystroke(benchmark::State& state) {
+  const bool folder = state.range(0) == 1;
+  const SyntheticArchive& archive = folder ? Flat() : Nested();
+  const TNameFilter filter(kPatterns[state.range(1)]);
+  TListSortState sort;
+  if (state.range(2) == 1) sort.ColumnClick(0);
+  TFolderList list;
+  for (auto _ : state) {
+    if (folder) {
+      FillFolderList(list, archive.Entries(), "everything/", true);
+      FilterFolderList(list, filter);
+    } else {
+      FillMatchingEntries(list, archive.Entries(), filter);
+    }
+    SortFolderList(list, sort);
+    benchmark::DoNotOptimize(list);
+  }
+  state.SetLabel(kPatterns[state.range(1)]);
+  state.counters["rows"] = static_cast<double>(list.RowCount());
+}
+BENCHMARK(BM_FilterKeystroke)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,6 +54,14 @@ struct OutputLimit {
   }
 };
 
+// What the format library says about an archive as a whole, for its properties window. Each
+// field is empty when the format does not say (our own decoders' formats say nothing).
+struct ArchiveInfo {
+  std::optional<bool> solid;
+  std::string method;   // the archive's method ("LZMA2:24"), else its entries' distinct methods
+  std::string comment;  // the archive's comment
+};
+
 class TJclCompressionArchive {
  public:
   // VolumeName is a file name, or a pattern with "%.3d" when VolumeMask is set; VolumeMaxSize
@@ -82,6 +90,12 @@ class TJclCompressionArchive {
   // The name an unnamed single stream gets: the archive's file name without its last
   // extension, plus what the format adds for that extension (x.tgz -> x.tar).
   std::string GetNestedArchiveName(const TJclCompressionItem& item) const;
+
+  // The archive's solid flag, method and comment as the library reports them (archive_info.cpp).
+  // Never throws; empty fields when the archive is not open through the library.
+  ArchiveInfo ReadArchiveInfo();
+  // The method of the entry at engine index i ("Deflate", "LZMA2:24 BCJ"); empty when unknown.
+  std::string ItemMethod(size_t i);
 
   // Clears every entry's outcome.
   void ClearOperationSuccess();

@@ -101,6 +101,20 @@ std::size_t CommonCharacters(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+void FoldedCharacters(std::string_view text, std::u32string& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out.push_back(LowerAscii(c));
+      ++i;
+    } else {
+      out.push_back(FoldCase(DecodeAt(text, i)));
+    }
+  }
+}
+
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   std::size_t i = CommonCharacters(a, b);
   std::size_t j = i;

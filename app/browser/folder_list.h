@@ -16,6 +16,7 @@
 namespace velmor::browser {
 
 class TListSortState;
+class TNameFilter;
 
 enum class TRowKind : uint8_t {
   Parent,          // ".." : no cells
@@ -65,6 +66,8 @@ class TFolderList {
  private:
   friend void FillFolderList(TFolderList& list, EntryList entries, std::string_view nodePath, bool withParentRow);
   friend void SortFolderList(TFolderList& list, const TListSortState& state);
+  friend void FilterFolderList(TFolderList& list, const TNameFilter& filter);
+  friend void FillMatchingEntries(TFolderList& list, EntryList entries, const TNameFilter& filter);
 
   EntryList FEntries;
   std::vector<TListRow> FRows;

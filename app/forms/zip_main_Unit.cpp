@@ -28,6 +28,7 @@
 #include "app/forms/file_icons.h"
 #include "app/forms/folder_list_model.h"
 #include "app/forms/form_translation.h"
+#include "app/forms/list_filter_bar.h"
 #include "app/forms/toolbar_icons.h"
 #include "app/session/zip_dm_unit.h"
 
@@ -80,6 +81,7 @@ Tzip_main_Form::Tzip_main_Form(app::Tzip_dm& session, std::vector<std::string> a
   CreateStatusBar();
   CreateExtractCommands();
   CreateWriteCommands();
+  CreateFeatureCommands();
 
   TranslateComponent(this);
   BuildLanguageMenu();
@@ -322,8 +324,18 @@ void Tzip_main_Form::CreateCentralArea() {
 
   CreateListViews();
 
+  // The search field sits above the list, hidden until asked for.
+  auto* listArea = new QWidget(Splitter2);
+  listArea->setObjectName(QStringLiteral("listArea"));
+  auto* listLayout = new QVBoxLayout(listArea);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(0);
+  filterBar_ = new TListFilterBar(listArea);
+  listLayout->addWidget(filterBar_);
+  listLayout->addWidget(listStack_, 1);
+
   Splitter2->addWidget(left_Panel);
-  Splitter2->addWidget(listStack_);
+  Splitter2->addWidget(listArea);
   Splitter2->setStretchFactor(0, 0);
   Splitter2->setStretchFactor(1, 1);
   Splitter2->setSizes({FLeftPanelWidth, kClientWidth - FLeftPanelWidth});

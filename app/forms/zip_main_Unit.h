@@ -23,6 +23,7 @@ class QItemSelectionModel;
 class QLabel;
 class QListView;
 class QMenu;
+class QMimeData;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
@@ -40,6 +41,7 @@ namespace velmor::forms {
 class TFileIcons;
 class TFolderListModel;
 class TZip_Addcompression_Form;
+class TListFilterBar;
 
 // View styles of the list (FListView_Index).
 enum TListViewStyle : int { lvsIcons = 0, lvsList = 1, lvsDetails = 2 };
@@ -122,6 +124,32 @@ class Tzip_main_Form : public QMainWindow {
   // The clipboard's files, as DropFiles.
   void PasteFiles();
 
+  // The window's further commands (zip_main_features.cpp and the files it names).
+  // Ctrl+F: shows the search field over the list and puts the cursor in it.
+  void ShowFilter();
+  // The pattern or its scope changed: the list is made again.
+  void ApplyFilter();
+  // Backspace, Alt+Up: the tree's selected folder's parent.
+  void GoToParentFolder();
+  // F5: reads the shown archive again, in the same folder.
+  void ReloadCommand();
+  // Ctrl+T: tests every entry (progress window) and shows the report of each entry's outcome.
+  void TestArchiveCommand();
+  // The toolbar's extract arrow: everything into the archive's folder, or into the smart
+  // destination (a folder named after the archive when its entries do not share one top
+  // folder), without the extract-to dialog; the duplicate question and the report as usual.
+  void ExtractHereCommand();
+  void SmartExtractCommand();
+  // Alt+Enter: the properties of the selected entry, or of the archive when none is selected.
+  void PropertiesCommand();
+  // Dragging selected rows out of the list (zip_main_drag.cpp): extracts them into a new
+  // private folder through the session and returns what the drag offers (their files'
+  // addresses), or null when nothing was extracted. StartDragOut runs the drag with it.
+  std::unique_ptr<QMimeData> DragOutData();
+  void StartDragOut();
+  // The archives opened last, newest first, as the File menu lists them.
+  std::vector<std::string> RecentArchives() const;
+
   // --- State ---
   bool IsArchiveShown() const { return FOpen; }
   bool CanEditArchive() const { return FCanEdit; }
@@ -172,6 +200,19 @@ class Tzip_main_Form : public QMainWindow {
   void SetPreviewVisible(bool visible);
   void ShowSortMarks();
   void ReloadKeepingFolder();
+  // Fills the list of a folder, narrowed by the search field when it holds a pattern.
+  void FillListFor(browser::TFolderList& list, browser::EntryList entries, int32_t node) const;
+  // A directory row of the whole-archive search: shows that folder. False for other rows.
+  bool EnterMatchedFolder();
+
+  // The further commands' menu items, keys and toolbar menu (zip_main_features.cpp).
+  void CreateFeatureCommands();
+  void CreateDragOut();
+  void UpdateFeatureCommands();
+  void RememberRecentArchive(const std::string& name);
+  void BuildRecentMenu();
+  // "x.zip - Velmor" while an archive is shown, the program's name otherwise.
+  void ShowWindowTitle();
 
   // The extraction commands, their menu and toolbar items and the list's pop-up menu.
   void CreateExtractCommands();
@@ -223,6 +264,7 @@ class Tzip_main_Form : public QMainWindow {
   QTreeView* zip_ListView = nullptr;     // details
   QListView* zip_ListViewIcons = nullptr;  // icons and list
   QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+  TListFilterBar* filterBar_ = nullptr;
 
   QMenu* mnuFile = nullptr;
   QMenu* mnuEdit = nullptr;
@@ -264,6 +306,20 @@ class Tzip_main_Form : public QMainWindow {
   QAction* pmItemOpen = nullptr;
   QAction* pmItemExtract = nullptr;
   QAction* pmItemDelete = nullptr;
+  // The further commands.
+  QMenu* mnuRecent = nullptr;
+  QMenu* pmExtract = nullptr;
+  QAction* mnuRecentClear = nullptr;
+  QAction* mnuFind = nullptr;
+  QAction* mnuParent = nullptr;
+  QAction* mnuReload = nullptr;
+  QAction* mnuTest = nullptr;
+  QAction* mnuProperties = nullptr;
+  QAction* mnuDelete = nullptr;
+  QAction* mnuOpenEntry = nullptr;
+  QAction* mnuExtractDialog = nullptr;
+  QAction* mnuExtractHere = nullptr;
+  QAction* mnuSmartExtract = nullptr;
 };
 
 }  // namespace velmor::forms

@@ -66,6 +66,7 @@ void Tzip_main_Form::LoadArchive(const std::string& FileName) {
   FTree = browser::BuildFolderTree(FileName, session_.SortedItems());
   FillTreeWidget();
   ShowArchivePanels();
+  RememberRecentArchive(session_.ArchiveName());
 }
 
 void Tzip_main_Form::FillTreeWidget() {
@@ -123,7 +124,7 @@ void Tzip_main_Form::RefreshListFor(int32_t node) {
   } else {
     const browser::EntryList entries = session_.SortedItems();
     FListModel->Rebuild([&](browser::TFolderList& list) {
-      browser::FillFolderList(list, entries, FTree, node);
+      FillListFor(list, entries, node);
       browser::SortFolderList(list, FSortState);
     });
   }
@@ -281,6 +282,7 @@ void Tzip_main_Form::ShowPreviewOf(int32_t entry) {
 // --- Navigation ---
 
 void Tzip_main_Form::ActivateListRow() {
+  if (EnterMatchedFolder()) return;
   const std::vector<std::size_t> rows = SelectedRows();
   const std::optional<std::size_t> first = rows.empty() ? std::nullopt : std::optional<std::size_t>(rows.front());
   const browser::TRowActivation action = browser::ActivateRow(FTree, SelectedNode(), FListModel->List(), first);

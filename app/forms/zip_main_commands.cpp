@@ -58,11 +58,13 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 void Tzip_main_Form::EnableBtn(bool ABool) {
   FOpen = ABool;
   for (QAction* action : {mnuClose, mnuSendMail, mnuExtract, tbtnExtract}) action->setEnabled(ABool);
+  UpdateFeatureCommands();
 }
 
 void Tzip_main_Form::SetOpenFileBtn(bool Abool) {
   FCanEdit = Abool;
   for (QAction* action : {mnuAdd, mnuCopy, mnuPaste, tbtnFileAdd}) action->setEnabled(Abool);
+  UpdateFeatureCommands();
 }
 
 // --- First show ---

@@ -247,9 +247,11 @@ bool Tzip_dm::TestArchive() {
 
 std::string Tzip_dm::GetSmartPath(const std::string&) const {
   if (!FArchive || FArchive->VolumeCount() == 0) return {};
-  const std::filesystem::path first = FArchive->Volumes(0).FileName;
-  const std::string folder = WithTrailingSlash(first.parent_path().string());
-  const std::string name = ArchiveFolderName(first.string());
+  // The folder of the file the person opened: for x.tar.gz the compressed file's, not the
+  // session's private folder that its tar was unpacked into. The name comes from the file
+  // the entries were read from (x.tar gives "x").
+  const std::string folder = WithTrailingSlash(std::filesystem::path(GetArchiveName()).parent_path().string());
+  const std::string name = ArchiveFolderName(FArchive->Volumes(0).FileName);
   // The archive's own root folder entry ("." of "tar cf x.tar .") is no top-level name.
   size_t firstNamed = 0;
   while (firstNamed < FArchive->ItemCount() && FArchive->Items(firstNamed).RootEntry) ++firstNamed;

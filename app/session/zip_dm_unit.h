@@ -104,6 +104,10 @@ class Tzip_dm {
   void Extract_img(const std::string& APassword);
   // Decodes every entry without writing; false when any failed (outcomes stay on the entries).
   bool TestArchive();
+  // TestArchive with the progress window (Stop ends it), then the report of every entry that
+  // is not a directory: its path in the archive and its outcome ("없음" for an entry the test
+  // did not reach). Nothing is written. Empty when no archive is open.
+  TExtractReport TestArchiveWithReport();
   // The smart destination: the archive's folder when every entry lies under the first entry's
   // top-level name, else a new folder named after the archive.
   std::string GetSmartPath(const std::string& sPath) const;

@@ -105,4 +105,19 @@ bool SettingsStore::Save() const {
   return ini_.UpdateFile();
 }
 
+std::string SettingsStore::Value(std::string_view section, std::string_view key) const {
+  const std::lock_guard lock(mutex_);
+  return ini_.ReadString(section, key);
+}
+
+void SettingsStore::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+  const std::lock_guard lock(mutex_);
+  ini_.WriteString(section, key, value);
+}
+
+void SettingsStore::RemoveValue(std::string_view section, std::string_view key) {
+  const std::lock_guard lock(mutex_);
+  ini_.DeleteKey(section, key);
+}
+
 }  // namespace velmor::settings

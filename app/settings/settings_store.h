@@ -53,6 +53,11 @@ class SettingsStore {
   std::string AcePassword() const;
   void SetAcePassword(std::string_view password);
 
+  // Any other key of any section (such as the recent archives' list); empty when missing.
+  std::string Value(std::string_view section, std::string_view key) const;
+  void SetValue(std::string_view section, std::string_view key, std::string_view value);
+  void RemoveValue(std::string_view section, std::string_view key);
+
   // Writes the whole file now; false when it cannot be written.
   bool Save() const;
 
