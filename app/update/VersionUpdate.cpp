@@ -15,7 +15,7 @@ common::HttpOptions UpdateRequestOptions(const std::atomic<bool>& cancel, std::c
   options.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
   options.connectTimeout = std::chrono::milliseconds(5000);
   options.overallTimeout = limit;
-  options.followRedirects = true;
+  options.followRedirects = false;
   options.cancel = &cancel;
   return options;
 }
@@ -38,7 +38,10 @@ TUpdateCheckResult RunVersionCheck(const TUpdateCheckSettings& settings, const T
                                    const std::atomic<bool>& cancel, const std::function<int()>& draw) {
   TUpdateCheckResult result;
   TUpdateOffer offer;
-  const auto options = UpdateRequestOptions(cancel, settings.documentTimeout);
+  auto options = UpdateRequestOptions(cancel, settings.documentTimeout);
+  // The document is trusted for what its own address is (HTTPS or the loopback server), so it
+  // is read from that address only: a redirect could lead to a plain connection.
+  options.followRedirects = false;
 
   // The document: one read of at most 4095 bytes; any error leaves it empty.
   std::string text;

@@ -217,12 +217,19 @@ TEST_F(UpdateCheck, EveryNetworkFailureIsSwallowed) {
   const uint16_t closed = test::ClosedLoopbackPort();
   server.Route("/slow", Answer(Document()).Hold(10s));
   server.Route("/missing-doc", Answer(Document()).Status(404));
+  server.Route("/moved", [&] {
+    auto moved = Answer().Status(301);
+    moved.headers = {"Location: " + server.Url("/update/velmor/")};
+    return moved;
+  }());
+  server.Route("/update/velmor/", Answer(Document()));
   const struct {
     const char* what;
     std::string url;
   } documents[] = {
       {"connection refused", "http://127.0.0.1:" + std::to_string(closed) + "/update/velmor/"},
       {"404 with a document body", server.Url("/missing-doc")},
+      {"a redirect, even to a document, is not followed", server.Url("/moved")},
       {"answers after the time-out", server.Url("/slow")},
       {"unresolvable host", "http://velmor-update.invalid/update/velmor/"},
       {"not a web address", "file:///etc/passwd"},
