@@ -49,6 +49,8 @@ velmor_layer_root(dialog_logic common engine app/settings app/browser app/dialog
 velmor_layer_root(session      common engine decoders adapters app/settings app/browser app/dialog_logic app/session)
 # The programs and their windows: every layer of our own, but not tests or benchmarks.
 # The file manager's menu library reads the settings file but links nothing of the session.
+# The update check and the usage report: below the windows, beside the session.
+velmor_layer_root(update       common app/update)
 velmor_layer_root(shellext     common app/settings shellext)
 velmor_layer_root(program      common engine decoders adapters integration app)
 # The decoder libraries' tests drive them through their C headers only.

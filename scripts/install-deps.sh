@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   gettext libboost-locale-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libbz2-dev liblzma-dev nettle-dev libcurl4-openssl-dev
+  zlib1g-dev libbz2-dev liblzma-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth xdg-utils desktop-file-utils shared-mime-info file fonts-nanum
   bc time

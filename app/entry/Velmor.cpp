@@ -17,9 +17,14 @@
 #include "app/forms/gui_hand_off_windows.h"
 #include "app/forms/gui_session_ui.h"
 #include "app/forms/message_font.h"
+#include "app/forms/Zip_VerCheck_Unit.h"
 #include "app/forms/zip_main_Unit.h"
+#include "app/update/deployment_config.h"
+#include "app/update/startup_report.h"
+#include "app/update/version_decision.h"
 #include "app/session/zip_dm_unit.h"
 #include "common/platform_folders.h"
+#include "common/registry_store.h"
 #include "common/temp_registry.h"
 
 namespace {
@@ -59,9 +64,18 @@ int main(int argc, char** argv) {
   // Qt has taken its own options (-platform, ...) out of argv by now.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
-  // 3. The archive session: settings, language.
+  // 3. The archive session: settings, language. Then the start-up usage hit and counters, to
+  //    the services the deployment names (none by default): the registry is read here, the
+  //    requests run on a thread of their own, so start-up never waits on the network.
   forms::TGuiSessionUI ui;
   app::Tzip_dm session(ui, app::SessionOptions{arguments, {}, {}});
+  const update::TDeploymentConfig deployment = update::ReadProgramDeploymentConfig();
+  std::unique_ptr<update::TStartupReporter> startupReport;
+  {
+    common::RegistryStore registry;
+    startupReport = std::make_unique<update::TStartupReporter>(
+        update::PrepareStartupReport(deployment, registry, update::RunningFileVersion()));
+  }
 
   // 4. Without the format library nothing can be done.
   std::error_code ignored;
@@ -70,14 +84,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // 5. The main window (not shown yet). The update notice window is created here too once
-  //    the update check exists.
+  // 5. The main window and the update notice window (neither shown yet). Making the notice
+  //    window starts the update check on a thread of its own.
   forms::Tzip_main_Form mainForm(session, arguments);
+  forms::TfrmVersionCheck versionCheck(session, deployment, &mainForm);
 
   // 6. A command handed over by the file manager's menu ("CTM_<n>" with the hand-off list)
   //    runs here without showing the main window, and ends the process.
   {
-    forms::TGuiHandOffWindows handOffWindows;
+    forms::TGuiHandOffWindows handOffWindows(&versionCheck);
     if (app::RunHandOffCommand(session, arguments, handOffWindows)) return 0;
   }
 

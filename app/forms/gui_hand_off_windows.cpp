@@ -2,6 +2,7 @@
 
 #include "app/forms/Zip_AddCompression_Unit.h"
 #include "app/forms/Zip_ExtractTo_Unit.h"
+#include "app/forms/Zip_VerCheck_Unit.h"
 
 namespace velmor::forms {
 
@@ -18,6 +19,10 @@ std::optional<app::TNewArchiveChoice> TGuiHandOffWindows::AskNewArchive(const st
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return app::TNewArchiveChoice{dialog.FileName(), dialog.FListFiles(), dialog.GetCompressionLevel(),
                                 dialog.GetPassword(), dialog.GetVolumeSize()};
+}
+
+void TGuiHandOffWindows::ShowUpdateNotice() {
+  if (notice_) notice_->ShowModalNotice();
 }
 
 }  // namespace velmor::forms

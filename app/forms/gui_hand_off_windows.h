@@ -4,12 +4,21 @@
 
 namespace velmor::forms {
 
+class TfrmVersionCheck;
+
 class TGuiHandOffWindows : public app::THandOffWindows {
  public:
+  // notice: the update notice window shown after the command when an update is ready.
+  explicit TGuiHandOffWindows(TfrmVersionCheck* notice = nullptr) : notice_(notice) {}
   // The extract-to dialog (TZip_ExtractTo_Form) for the session's open archive.
   std::optional<app::TExtractToChoice> AskExtractTo(app::Tzip_dm& session) override;
   // The new-archive dialog (TZip_Addcompression_Form) prefilled with the add list.
   std::optional<app::TNewArchiveChoice> AskNewArchive(const std::vector<std::string>& addList) override;
+  // The update notice window, modally.
+  void ShowUpdateNotice() override;
+
+ private:
+  TfrmVersionCheck* notice_;
 };
 
 }  // namespace velmor::forms

@@ -146,7 +146,9 @@ class Tzip_dm {
   // --- Flags ---
   bool CTM_Bool() const { return FCTM_Bool; }
   void SetCTM_Bool(bool v) { FCTM_Bool = v; }
+  // A checked update waits to be announced once the handed-over command is done.
   bool ReadyUpdate() const { return FReadyUpdate; }
+  void SetReadyUpdate(bool v) { FReadyUpdate = v; }
 
   // --- Settings and language ---
   settings::SettingsStore& Settings() { return *FConfigIni; }

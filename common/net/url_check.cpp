@@ -1,34 +1,17 @@
 #include "common/net/url_check.h"
 
-#include <mutex>
-
-#include <curl/curl.h>
+#include "common/net/curl_easy.h"
 
 namespace velmor::common {
 namespace {
 
 constexpr long kConnectTimeoutMs = 1000;
 
-// libcurl's global set-up is not safe to race with other threads; do it once.
-bool CurlReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
-
 // The body is of no interest; take it and drop it. Called by libcurl, so it must not throw.
 size_t DiscardBody(char*, size_t size, size_t count, void*) noexcept { return size * count; }
 
-struct EasyHandle {
-  CURL* handle = curl_easy_init();
-  ~EasyHandle() {
-    if (handle) curl_easy_cleanup(handle);
-  }
-  EasyHandle() = default;
-  EasyHandle(const EasyHandle&) = delete;
-  EasyHandle& operator=(const EasyHandle&) = delete;
-};
+using net_detail::CurlReady;
+using net_detail::EasyHandle;
 
 bool Set(CURL* h, CURLoption option, long value) { return curl_easy_setopt(h, option, value) == CURLE_OK; }
 

@@ -145,4 +145,10 @@ $diff"
   done
   expect "Velmor.html is Korean" grep -q '<html lang="ko">' "$dir/Velmor.html"
   expect "Velmor.en-US.html is English" grep -q '<html lang="en">' "$dir/Velmor.en-US.html"
+
+  # The deployment's service addresses: the installed file names none, so nothing is sent.
+  expect "deployment.conf names no service address" \
+    test -z "$(grep -v '^#' "$dir/deployment.conf" | grep -E '=[[:space:]]*[^[:space:]]')"
+  expect "deployment.conf has every known name" \
+    sh -c "for n in UpdateURL AnalyticsURL TrackingID MainHost CounterHost; do grep -q \"^\$n=\" '$dir/deployment.conf' || exit 1; done"
 }
