@@ -357,6 +357,11 @@ TEST_F(AddCompressionDialog, TypedVolumeSizeKeepsWhatWasTyped) {
   auto* split = Get<QComboBox>("cb_SplitSize");
   split->setCurrentIndex(9);
   ASSERT_TRUE(split->isEditable());
+  // Typed as a person types: into the focused field of the active dialog.
+  dialog->activateWindow();
+  QApplication::setActiveWindow(dialog.get());
+  split->lineEdit()->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
   const std::pair<const char*, int64_t> cases[] = {{"1", 1048576}, {"10", 10485760}, {"2", 2097152}, {"5", 5242880}};
   for (const auto& [typed, bytes] : cases) {
     split->lineEdit()->clear();

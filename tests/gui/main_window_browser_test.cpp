@@ -243,6 +243,7 @@ TEST_F(MainWindowTest, ClosingLeavesNoArchiveShownAndAFailedOpenKeepsTheShownOne
   EXPECT_TRUE(window->IsArchiveShown());
   EXPECT_EQ(session->ArchiveName(), archive.string());
   EXPECT_EQ(ListCaptions(), docs);
+  ASSERT_NE(Find<QTreeWidget>("zip_TreeView")->currentItem(), nullptr);
   EXPECT_EQ(Find<QTreeWidget>("zip_TreeView")->currentItem()->text(0).toStdString(), "docs");
   EXPECT_EQ(StatusPanel(0)->text(), files);
   EXPECT_TRUE(Find<QAction>("mnuClose")->isEnabled());
