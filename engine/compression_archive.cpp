@@ -74,6 +74,28 @@ bool DataAfterEnd(IInArchive& reader, IInStream& stream) {
   return found;
 }
 
+// Formats that store their entries without compressing them: the packed size they report is
+// the stored bytes with headers and padding, and a ratio from it would be noise.
+bool StoresWithoutCompression(std::string_view formatName) {
+  static constexpr std::string_view kStoring[] = {"tar", "cpio", "ar", "iso", "udf", "fat", "ntfs", "ext", "hfs"};
+  const std::string lower = common::AsciiLower(formatName);
+  return std::find(std::begin(kStoring), std::end(kStoring), lower) != std::end(kStoring);
+}
+
+// Entries that share a packed block with another entry have no packed size of their own.
+void MarkSharedPackedSizes(std::vector<TJclCompressionItem>& items, const std::vector<std::optional<uint64_t>>& blocks) {
+  std::vector<uint64_t> sorted;
+  for (const auto& block : blocks) {
+    if (block) sorted.push_back(*block);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 0; i < items.size() && i < blocks.size(); ++i) {
+    if (!blocks[i]) continue;
+    const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), *blocks[i]);
+    if (last - first > 1) items[i].OwnPackedSize = false;
+  }
+}
+
 }  // namespace
 
 TJclCompressionArchive::TJclCompressionArchive(const TJclCompressionArchiveFormat& format, std::string volumeName,
@@ -210,6 +232,9 @@ void TJclCompressionArchive::LoadItems() {
   if (legacy) rawName.resize(count, false);
   const bool bytesAsCodePoints =
       legacy && LibraryLegacyNameMode(SevenZipLibrary::Instance()) == LegacyNameMode::BytesAsCodePoints;
+  const bool storesOnly = StoresWithoutCompression(format_.Name);
+  // The packed block of each entry, where the format groups entries into blocks.
+  std::vector<std::optional<uint64_t>> blocks(count);
   PropVariant v;
   for (uint32_t i = 0; i < count; ++i) {
     TJclCompressionItem& item = items_[i];
@@ -239,7 +264,13 @@ void TJclCompressionArchive::LoadItems() {
       item.FileSize = size.value_or(0);
       item.SizeKnown = size.has_value();
     }
-    if (reader_->GetProperty(i, kpidPackSize, v.Receive()) == S_OK) item.PackedSize = v.AsUInt64().value_or(0);
+    std::optional<uint64_t> packed;
+    if (reader_->GetProperty(i, kpidPackSize, v.Receive()) == S_OK) packed = v.AsUInt64();
+    item.PackedSize = packed.value_or(0);
+    item.OwnPackedSize = packed.has_value() && !storesOnly;
+    if (reader_->GetProperty(i, kpidBlock, v.Receive()) == S_OK) {
+      if (auto block = v.AsUInt64()) blocks[i] = block;
+    }
     if (reader_->GetProperty(i, kpidAttrib, v.Receive()) == S_OK) item.Attributes = v.AsUInt32().value_or(0);
     if (reader_->GetProperty(i, kpidPosixAttrib, v.Receive()) == S_OK) item.PosixAttributes = v.AsUInt32().value_or(0);
     if (reader_->GetProperty(i, kpidMTime, v.Receive()) == S_OK) item.LastWriteTime = v.AsFileTime().value_or(0);
@@ -268,6 +299,7 @@ void TJclCompressionArchive::LoadItems() {
     }
   }
   if (legacy) DecodeLegacyNames(rawName);
+  MarkSharedPackedSizes(items_, blocks);
   for (auto& item : items_) item.RootEntry = item.Directory() && NamesArchiveRoot(item.PackedName);
 }
 

@@ -64,6 +64,11 @@ class TJclCompressionItem {
 
   uint64_t FileSize = 0;
   uint64_t PackedSize = 0;
+  // PackedSize is this entry's own: false when the format reports none, when the entry shares
+  // a packed block with others (solid 7z gives the block's whole size to its first entry and 0
+  // to the rest), or when the format stores without compressing (a tar entry's "packed" size
+  // is its header and padding). A compression ratio means something only when true.
+  bool OwnPackedSize = true;
   FileTime CreationTime = 0;
   FileTime LastAccessTime = 0;
   FileTime LastWriteTime = 0;

@@ -193,6 +193,7 @@ enum : PROPID {
   kpidFileSystem = 24,
   kpidUser = 25,
   kpidGroup = 26,
+  kpidBlock = 27,
   kpidComment = 28,
   kpidCharacts = 47,
   kpidPosixAttrib = 53,

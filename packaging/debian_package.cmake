@@ -1,6 +1,7 @@
 # The Debian package, made by CPack from the install rules: velmor_VERSION_ARCH.deb.
 # Its Depends are p7zip-full (the 7z.so the program links to), the Qt platform plug-ins (a
-# separate package in Debian, needed to show a window), and what dpkg-shlibdeps finds for the
+# separate package in Debian, needed to show a window), Qt's catalogues (Qt's own texts, such
+# as the buttons of questions and the file dialogs, in the interface language), and what dpkg-shlibdeps finds for the
 # programs and decoders (Qt 6, Boost.Locale, ICU, zlib, bzip2, xz, nettle, the C++ runtime).
 # The MIME, menu and icon caches are refreshed by the triggers of shared-mime-info,
 # desktop-file-utils and the icon theme; the one maintainer script, postrm, keeps /opt in place.
@@ -31,7 +32,7 @@ set(CPACK_DEBIAN_FILE_NAME velmor_${PROJECT_VERSION}_${deb_arch}.deb)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "p7zip-full, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "p7zip-full, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, desktop-file-utils, fonts-nanum | fonts-noto-cjk, pkexec")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -27,7 +27,7 @@ std::string TFolderList::CellText(std::size_t row, int column, std::string_view 
   switch (column) {
     case 1: return FormatThousands(size, thousandsSeparator);
     case 2: return FormatThousands(packed, thousandsSeparator);
-    case 3: return RatioText(size, packed);
+    case 3: return item.OwnPackedSize ? RatioText(size, packed) : std::string();
     case 4: return std::string(EncryptedText(item.Encrypted));
     case 5: return std::string(FolderPartOf(item.PackedName));
     case 6: return CrcText(item.HasCRC, item.CRC);

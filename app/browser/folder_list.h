@@ -58,7 +58,8 @@ class TFolderList {
   bool HasCells(std::size_t row) const { return FRows[row].Kind != TRowKind::Parent; }
 
   // The text of cell column (1 to 6) as the list shows it: sizes with the locale's thousands
-  // separator, ratio, "True"/"False", folder part of the entry's path, CRC. Folder rows and
+  // separator, ratio (empty when the entry has no packed size of its own), "True"/"False",
+  // folder part of the entry's path, CRC. Folder rows and
   // ".." give empty cells.
   std::string CellText(std::size_t row, int column,
                        std::string_view thousandsSeparator = kDefaultThousandsSeparator) const;

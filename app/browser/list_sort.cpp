@@ -1,6 +1,7 @@
 #include "app/browser/list_sort.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,7 +54,8 @@ TSortKey SortKeyOf(const TFolderList& list, const TListRow& row, int column) {
   switch (column) {
     case 1: key.Number = size; break;
     case 2: key.Number = packed; break;
-    case 3: key.Number = RatioPercent(size, packed); break;
+    // Entries without a ratio of their own sort below every ratio.
+    case 3: key.Number = item.OwnPackedSize ? RatioPercent(size, packed) : std::numeric_limits<int64_t>::min(); break;
     case 4: key.Number = item.Encrypted ? 2 : 1; break;
     case 5: key.SetText(FolderPartOf(item.PackedName)); break;
     case 6: key.Number = item.HasCRC ? static_cast<int64_t>(item.CRC) + 1 : 0; break;

@@ -153,6 +153,7 @@ void TZip_Addcompression_Form::CreateControls() {
   KeepUntranslated(btnBrowse);
   btnBrowse->setFixedWidth(32);
   connect(btnBrowse, &QPushButton::clicked, this, &TZip_Addcompression_Form::btnBrowseClick);
+  connect(edtFilename, &QLineEdit::textEdited, this, [this] { nameFollowsList_ = false; });
 
   QLabel* lblFormat = NewLabel(this, "lblFormat", "압축 형식");
   Op_ComboBox1 = NewComboBox(this, "Op_ComboBox1");
@@ -296,9 +297,22 @@ void TZip_Addcompression_Form::btnDeleteClick() {
     QTreeWidgetItem* item = ListView1->topLevelItem(i);
     if (!item->isSelected()) continue;
     FList.DeleteRow(static_cast<std::size_t>(item->data(0, kDataRole).toInt()));
+    FollowListWithName();
     break;
   }
   RefreshList();
+}
+
+void TZip_Addcompression_Form::FollowListWithName() {
+  if (!nameFollowsList_) return;
+  if (FList.Empty()) {
+    edtFilename->clear();
+    return;
+  }
+  const std::vector<std::string> first{FList.FListFiles().front()};
+  if (auto name = app::DefaultArchiveName({}, first, Op_ComboBox1->currentIndex())) {
+    edtFilename->setText(QString::fromStdString(*name));
+  }
 }
 
 void TZip_Addcompression_Form::btnAddClick() {
@@ -355,6 +369,7 @@ void TZip_Addcompression_Form::UseAddForm(const std::string& archiveName) {
     Op_ComboBox1->setCurrentIndex(index);
   }
   edtFilename->setText(QString::fromStdString(archiveName));
+  nameFollowsList_ = false;
   PS_Edit1->clear();
   PS_Edit2->clear();
   for (QWidget* control : {static_cast<QWidget*>(edtFilename), static_cast<QWidget*>(btnBrowse),
@@ -394,6 +409,9 @@ void TZip_Addcompression_Form::cb_SplitSizeChange(int index) {
   cb_SplitSize->setEditable(typed);
   cb_VolumeType->setEnabled(typed);
   if (typed) {
+    // The typed size is what the person types: no completion from the preset sizes ("1"
+    // would become "10MB").
+    cb_SplitSize->setCompleter(nullptr);
     cb_SplitSize->lineEdit()->installEventFilter(this);
     cb_SplitSize->lineEdit()->selectAll();
     cb_SplitSize->lineEdit()->setFocus();
@@ -430,6 +448,7 @@ void TZip_Addcompression_Form::btnBrowseClick() {
   if (!edtFilename->text().isEmpty()) dialog.selectFile(edtFilename->text());
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     edtFilename->setText(dialog.selectedFiles().constFirst());
+    nameFollowsList_ = false;
   }
 }
 

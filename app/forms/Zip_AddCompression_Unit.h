@@ -79,8 +79,13 @@ class TZip_Addcompression_Form : public QDialog {
   void Op_ComboBox1Change();
   void cb_SplitSizeChange(int index);
   void cbPasswordClick(bool show);
+  // After a row is removed: the name the dialog proposed follows the list's new first item
+  // (empty when the list is empty); a name the person typed or browsed to stays.
+  void FollowListWithName();
 
   app::TAddListModel FList;
+  // The name field holds the dialog's own proposal (not typed, browsed to, or the add form's).
+  bool nameFollowsList_ = true;
   std::unique_ptr<TFileIcons> icons_;
   TPickFiles pickFiles_;
 

@@ -8,13 +8,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/dialog_logic/extract_to_rules.h"
 #include "app/forms/dialog_buttons.h"
@@ -65,10 +68,13 @@ TZip_ExtractTo_Form::TZip_ExtractTo_Form(const std::string& archiveName, QWidget
   btnDesktop = NewPlaceButton("btnDesktop", "바탕 화면", ThemedOr("user-desktop", QStyle::SP_DesktopIcon, style()));
   btnLibrary = NewPlaceButton("btnLibrary", "라이브러리", ThemedOr("user-home", QStyle::SP_DirHomeIcon, style()));
   btnComputer = NewPlaceButton("btnComputer", "컴퓨터", ThemedOr("computer", QStyle::SP_ComputerIcon, style()));
-  connect(btnLinks, &QToolButton::clicked, this, [this] { SelectFolder(FolderOf(archiveName_)); });
-  connect(btnDesktop, &QToolButton::clicked, this, [this] {
-    SelectFolder(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
-  });
+  recentMenu_ = new QMenu(btnLinks);  // owned by the button
+  recentMenu_->setObjectName(QStringLiteral("recentMenu"));
+  KeepUntranslated(recentMenu_);  // its items are paths
+  btnLinks->setMenu(recentMenu_);
+  btnLinks->setPopupMode(QToolButton::InstantPopup);
+  connect(recentMenu_, &QMenu::aboutToShow, this, &TZip_ExtractTo_Form::FillRecentMenu);
+  connect(btnDesktop, &QToolButton::clicked, this, [this] { SelectFolder(DesktopFolder()); });
   connect(btnLibrary, &QToolButton::clicked, this, [this] { SelectFolder(common::HomeDir().string()); });
   connect(btnComputer, &QToolButton::clicked, this, [this] { SelectFolder("/"); });
 
@@ -210,6 +216,56 @@ void TZip_ExtractTo_Form::SelectFolder(const std::string& folder) {
   if (!index.isValid()) return;  // nothing changes when there is no such folder
   JamShellTree1->setCurrentIndex(index);
   JamShellTree1->scrollTo(index);
+}
+
+std::string TZip_ExtractTo_Form::DesktopFolder() {
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  std::error_code ec;
+  if (!desktop.isEmpty() && std::filesystem::is_directory(desktop.toStdString(), ec)) return desktop.toStdString();
+  return common::HomeDir().string();
+}
+
+void TZip_ExtractTo_Form::FillRecentMenu() {
+  recentMenu_->clear();
+  std::vector<std::string> places{FolderOf(archiveName_)};
+  if (recent_) {
+    for (std::string& folder : recent_->RecentDestinations()) {
+      if (std::find(places.begin(), places.end(), folder) == places.end()) places.push_back(std::move(folder));
+    }
+  }
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (places[i].empty()) continue;
+    QAction* action = recentMenu_->addAction(ThemedOr("folder", QStyle::SP_DirIcon, style()), FromStd(places[i]));
+    action->setObjectName(QStringLiteral("recentPlace%1").arg(i));
+    KeepUntranslated(action);
+    const std::string folder = places[i];
+    connect(action, &QAction::triggered, this, [this, folder] { ChooseRecentFolder(folder); });
+    // The archive's own folder first, then the kept destinations.
+    if (i == 0 && places.size() > 1) recentMenu_->addSeparator();
+  }
+}
+
+void TZip_ExtractTo_Form::ChooseRecentFolder(const std::string& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec) && folders_->index(FromStd(folder)).isValid()) {
+    SelectFolder(folder);
+    ApplyDestinationRule();
+  } else {
+    Edit1->setText(FromStd(folder));
+  }
+}
+
+void TZip_ExtractTo_Form::done(int result) {
+  if (result == QDialog::Accepted && recent_) {
+    // The folder chosen in the tree when the destination is what the rule made of it (the
+    // next archive gets its own folder there); otherwise the destination as typed.
+    const std::string destination = GetDestination();
+    const std::string selected = SelectedFolder();
+    const bool fromTree =
+        !selected.empty() && destination == app::ExtractToDestination(selected, CheckBox3->isChecked(), archiveName_);
+    recent_->AddRecentDestination(fromTree ? selected : destination);
+  }
+  QDialog::done(result);
 }
 
 void TZip_ExtractTo_Form::ApplyDestinationRule() {

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/session/zip_dm_unit.h"
+#include "app/settings/settings_store.h"
 
 class QCheckBox;
 class QFileSystemModel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -38,12 +40,27 @@ class TZip_ExtractTo_Form : public QDialog {
   std::string SelectedFolder() const;
   void SelectFolder(const std::string& folder);
 
+  // "최근 위치" offers the archive's folder and the last destinations kept in store; accepting
+  // the dialog puts the chosen folder first there. Without a store only the archive's folder.
+  void UseRecentDestinations(settings::SettingsStore& store) { recent_ = &store; }
+  // Takes a place offered under "최근 위치": an existing folder is selected in the tree (the
+  // destination rule applies), any other path becomes the destination as it is.
+  void ChooseRecentFolder(const std::string& folder);
+  // "바탕 화면": the desktop folder the desktop names (XDG), or the home folder without one.
+  static std::string DesktopFolder();
+
+ protected:
+  void done(int result) override;
+
  private:
+  void FillRecentMenu();
   QToolButton* NewPlaceButton(const char* name, const char* caption, const QIcon& icon);
   void ApplyDestinationRule();
   void btnNewFolderClick();
 
   std::string archiveName_;
+  settings::SettingsStore* recent_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
   QLabel* lblDestination = nullptr;
   QLineEdit* Edit1 = nullptr;
   QToolButton* btnLinks = nullptr;

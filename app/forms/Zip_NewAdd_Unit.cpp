@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -71,9 +73,35 @@ class TIgnoreRightPress : public QObject {
   }
 };
 
+// The desktop folder the desktop names (XDG), or empty when there is none on disk.
 QString DesktopFolder() {
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  return QDir(desktop).exists() ? desktop : QDir::homePath();
+  return !desktop.isEmpty() && QDir(desktop).exists() ? desktop : QString();
+}
+
+// The folder the picker showed last in this run: it opens there again.
+QString& LastShownFolder() {
+  static QString folder;
+  return folder;
+}
+
+// The folder a new picker opens at: where the last one was, else the desktop, else home.
+QString StartFolder() {
+  if (!LastShownFolder().isEmpty() && QDir(LastShownFolder()).exists()) return LastShownFolder();
+  const QString desktop = DesktopFolder();
+  return desktop.isEmpty() ? QDir::homePath() : desktop;
+}
+
+// A path typed into the name field: absolute, from home ("~/..."), or relative to the shown
+// folder; one pair of surrounding quotes is dropped.
+QString TypedPath(QString typed, const QString& shownFolder) {
+  typed = typed.trimmed();
+  if (typed.size() >= 2 && typed.startsWith(u'"') && typed.endsWith(u'"') && typed.count(u'"') == 2) {
+    typed = typed.mid(1, typed.size() - 2);
+  }
+  if (typed == QStringLiteral("~")) return QDir::homePath();
+  if (typed.startsWith(QStringLiteral("~/"))) typed = QDir::homePath() + typed.mid(1);
+  return QDir::cleanPath(QDir(shownFolder).absoluteFilePath(typed));
 }
 
 QToolButton* NewImageButton(QWidget* owner, const char* objectName, const QIcon& icon, const char* tip) {
@@ -101,7 +129,7 @@ TZip_NewAdd_Form::TZip_NewAdd_Form(QWidget* parent) : QDialog(parent), icons_(st
   resize(720, 480);
   CentreOnMainWindowWhenShown(this);
   SetView(pvMediumIcons);
-  ShowFolder(DesktopFolder().toStdString());
+  ShowFolder(StartFolder().toStdString());
 }
 
 TZip_NewAdd_Form::~TZip_NewAdd_Form() = default;
@@ -178,6 +206,8 @@ void TZip_NewAdd_Form::CreateControls() {
             [this, view](const QPoint& at) { pmView->popup(view->viewport()->mapToGlobal(at)); });
   }
   connect(selection_, &QItemSelectionModel::selectionChanged, this, &TZip_NewAdd_Form::SelectionChanged);
+  JamShellList1->installEventFilter(this);
+  JamShellDetails->installEventFilter(this);
 
   // Location and the three image buttons.
   auto* lblLocation = new QLabel(QStringLiteral("찾는 위치:"), this);
@@ -309,6 +339,7 @@ void TZip_NewAdd_Form::ShowFolder(const std::string& folder) {
   selection_->clearSelection();
   loaded_ = false;
   shownFolder_ = path;
+  LastShownFolder() = path;
   const QModelIndex root = files_->setRootPath(path);
   JamShellList1->setRootIndex(thumbnails_->mapFromSource(root));
   JamShellDetails->setRootIndex(thumbnails_->mapFromSource(root));
@@ -333,15 +364,24 @@ void TZip_NewAdd_Form::FillLocations() {
   const QSignalBlocker quiet(JamShellCombo1);
   JamShellCombo1->clear();
   const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
-  JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("user-desktop"), folder), TrText("바탕 화면"), DesktopFolder());
+  // The places, then the chain of folders from the top down to the shown one, indented.
+  const QString desktop = DesktopFolder();
+  if (!desktop.isEmpty()) {
+    JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("user-desktop"), folder), TrText("바탕 화면"), desktop);
+  }
   JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("user-home"), folder), TrText("라이브러리"), QDir::homePath());
   JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("computer"), folder), TrText("컴퓨터"), QStringLiteral("/"));
-  int current = JamShellCombo1->findData(shownFolder_);
-  if (current < 0) {
-    JamShellCombo1->addItem(folder, shownFolder_, shownFolder_);
-    current = JamShellCombo1->count() - 1;
+  JamShellCombo1->insertSeparator(JamShellCombo1->count());
+  QStringList chain;
+  for (QDir up(shownFolder_);; ) {
+    chain.prepend(up.absolutePath());
+    if (up.isRoot() || !up.cdUp()) break;
   }
-  JamShellCombo1->setCurrentIndex(current);
+  for (int depth = 0; depth < chain.size(); ++depth) {
+    const QString name = depth == 0 ? chain[depth] : QDir(chain[depth]).dirName();
+    JamShellCombo1->addItem(folder, QString(depth * 2, u' ') + name, chain[depth]);
+  }
+  JamShellCombo1->setCurrentIndex(JamShellCombo1->count() - 1);
 }
 
 void TZip_NewAdd_Form::UpFolder() {
@@ -415,8 +455,48 @@ void TZip_NewAdd_Form::ItemDoubleClicked(const QModelIndex& index) {
   Button1Click();
 }
 
+bool TZip_NewAdd_Form::eventFilter(QObject* watched, QEvent* event) {
+  // Enter on one folder (or "..") opens it; on files it chooses them, as "열기" does.
+  if (event->type() == QEvent::KeyPress && (watched == JamShellList1 || watched == JamShellDetails)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      std::set<int> rows;
+      for (const QModelIndex& index : selection_->selectedIndexes()) rows.insert(index.row());
+      const QModelIndex only =
+          rows.size() == 1 ? thumbnails_->index(*rows.begin(), 0, JamShellList1->rootIndex()) : QModelIndex();
+      if (only.isValid() && (IsParentItem(only) || files_->isDir(thumbnails_->mapToSource(only)))) {
+        ItemDoubleClicked(only);
+      } else {
+        Button1Click();
+      }
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TZip_NewAdd_Form::OpenTypedPath() {
+  std::vector<std::string> names;
+  for (const auto& path : SelectedPaths()) names.push_back(QDir(QString::fromStdString(path)).dirName().toStdString());
+  const QString typed = Edit1->text().trimmed();
+  if (typed.isEmpty() || typed == QString::fromStdString(app::PickerNamesText(names))) return false;
+  const QString path = TypedPath(typed, shownFolder_);
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    ShowFolder(path.toStdString());
+  } else if (info.exists()) {
+    const std::string file = path.toStdString();
+    const std::string prefix = cbFullPath->isChecked() ? app::PickerPathPrefix(file) : std::string();
+    selectList_ = {app::PickerLine(prefix, file, cbRecursion->isChecked())};
+    accept();
+  }
+  // A path that names nothing leaves the picker as it is, with the text for correcting.
+  return true;
+}
+
 void TZip_NewAdd_Form::Button1Click() {
   selectList_.clear();
+  if (OpenTypedPath()) return;
   const std::vector<std::string> paths = SelectedPaths();
   if (!paths.empty()) {
     const std::string prefix = cbFullPath->isChecked() ? app::PickerPathPrefix(paths.front()) : std::string();

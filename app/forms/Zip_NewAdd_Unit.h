@@ -2,7 +2,8 @@
 // The file picker of the new-archive dialog ("파일추가"): a folder tree, a location list, and
 // the files of the shown folder as icons with thumbnails of pictures (or as a list or
 // details), kept in step with each other. "열기" hands the chosen files and folders over as
-// add-list lines (FSelectList).
+// add-list lines (FSelectList), or opens a folder typed into the name field; Enter on a folder
+// opens it. A picker opens where the last one was.
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -55,7 +56,13 @@ class TZip_NewAdd_Form : public QDialog {
   void SetView(int view);
   int View() const { return view_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The name field holds a typed path rather than the chosen names: a folder is opened, a
+  // file is chosen (the picker closes); true when the text was such a typed path.
+  bool OpenTypedPath();
   void CreateControls();
   void CreateViewMenu();
   void ShownFolderChanged();

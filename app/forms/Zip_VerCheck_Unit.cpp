@@ -18,7 +18,7 @@
 #include "app/forms/form_translation.h"
 #include "app/update/installer_file.h"
 #include "app/update/reminder_date.h"
-#include "app/zip_dm_unit.h"
+#include "app/session/zip_dm_unit.h"
 
 namespace velmor::forms {
 namespace {

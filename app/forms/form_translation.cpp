@@ -69,11 +69,13 @@ QString StrippedActionText(QString text) {
 
 // Tool tips and icon texts that Qt derives from the text follow the text by themselves;
 // translating them would freeze them. Only texts set apart from the text are translated.
-void TranslateDerivedActionText(QAction* action, const char* property, const QString& derivedFromSource) {
+// derived: what Qt derives from the text the action shows now (in whatever language that
+// is), so a derived text is recognised after any number of switches.
+void TranslateDerivedActionText(QAction* action, const char* property, const QString& derived) {
   const QByteArray name = SourcePropertyName(property);
   if (!action->property(name.constData()).isValid()) {
     const QString current = action->property(property).toString();
-    if (current == derivedFromSource) return;
+    if (current == derived) return;
   }
   TranslateProperty(action, property);
 }
@@ -82,12 +84,8 @@ void TranslateAction(QAction* action) {
   if (action->property(kNoTranslateProperty).toBool()) return;
   // Work out the derived texts before the text itself changes.
   const QString derived = StrippedActionText(action->text());
-  const QByteArray textSource = SourcePropertyName("text");
-  const QString derivedFromSource = action->property(textSource.constData()).isValid()
-                                        ? StrippedActionText(action->property(textSource.constData()).toString())
-                                        : derived;
-  TranslateDerivedActionText(action, "toolTip", derivedFromSource);
-  TranslateDerivedActionText(action, "iconText", derivedFromSource);
+  TranslateDerivedActionText(action, "toolTip", derived);
+  TranslateDerivedActionText(action, "iconText", derived);
   TranslateProperty(action, "text");
   TranslateProperty(action, "statusTip");
   TranslateProperty(action, "whatsThis");

@@ -8,6 +8,7 @@ namespace velmor::forms {
 
 std::optional<app::TExtractToChoice> TGuiHandOffWindows::AskExtractTo(app::Tzip_dm& session) {
   TZip_ExtractTo_Form dialog(session.ArchiveName());
+  dialog.UseRecentDestinations(session.Settings());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return app::TExtractToChoice{dialog.GetDestination(), dialog.GetDuplicateAction(), dialog.GetUseTree(),
                                dialog.GetOpenFolder()};

@@ -29,6 +29,7 @@
 #include "app/forms/folder_list_model.h"
 #include "app/forms/form_translation.h"
 #include "app/forms/list_filter_bar.h"
+#include "app/forms/qt_catalogue.h"
 #include "app/forms/toolbar_icons.h"
 #include "app/session/zip_dm_unit.h"
 
@@ -43,6 +44,8 @@ constexpr int kMinimumHeight = 400;
 // The middle one (500) stretches instead, so that the window can narrow to its minimum.
 constexpr int kStatusPanelWidths[3] = {185, 500, 220};
 constexpr int kTreeIndent = 19;
+// The name column's least width: room for an icon and a dozen characters.
+constexpr int kMinimumNameColumnWidth = 200;
 constexpr QSize kToolButtonSize(67, 70);
 constexpr QSize kToolbarPictureSize(54, 40);
 
@@ -73,6 +76,8 @@ Tzip_main_Form::Tzip_main_Form(app::Tzip_dm& session, std::vector<std::string> a
   setObjectName(QStringLiteral("zip_main_Form"));
   setWindowTitle(QString::fromLatin1(kApplicationTitle));
   KeepUntranslated(this);  // the caption is the program's name in every language
+  // Qt's own texts (message box buttons, file dialogs) follow the interface language.
+  UseQtCatalogue(session_.Language());
 
   CreateActions();
   CreateMenus();
@@ -314,6 +319,7 @@ void Tzip_main_Form::CreateCentralArea() {
   imgPreview->setAlignment(Qt::AlignCenter);
   imgPreview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   imgPreview->setMinimumHeight(60);
+  imgPreview->installEventFilter(this);  // redrawn at each new size
   KeepUntranslated(imgPreview);
   Splitter1->addWidget(zip_TreeView);
   Splitter1->addWidget(imgPreview);
@@ -373,11 +379,17 @@ void Tzip_main_Form::CreateListViews() {
   header->setSortIndicatorShown(false);
   header->setStretchLastSection(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
-  header->setSectionResizeMode(0, QHeaderView::Stretch);
   header->setMinimumSectionSize(40);
   const int widths[browser::kColumnCount] = {0, 120, 120, 60, 70, 100, 100};
   for (int column = 1; column < browser::kColumnCount; ++column) header->resizeSection(column, widths[column]);
   connect(header, &QHeaderView::sectionClicked, this, &Tzip_main_Form::zip_ListViewColumnClick);
+  // The name column takes the room the other columns leave, but never less than a useful
+  // width; names that still do not fit lose their middle, keeping the start and the extension.
+  zip_ListView->setTextElideMode(Qt::ElideMiddle);
+  zip_ListView->viewport()->installEventFilter(this);
+  connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+    if (column != 0) FitNameColumn();
+  });
 
   // Icons and list: the names only.
   zip_ListViewIcons = new QListView(listStack_);
@@ -388,7 +400,11 @@ void Tzip_main_Form::CreateListViews() {
   zip_ListViewIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
   zip_ListViewIcons->setMovement(QListView::Static);
   zip_ListViewIcons->setResizeMode(QListView::Adjust);
-  zip_ListViewIcons->setUniformItemSizes(true);
+  // Each name is measured on its own (equal sizes would take the first row's, "..", for all),
+  // laid out in batches so that a long list stays responsive.
+  zip_ListViewIcons->setUniformItemSizes(false);
+  zip_ListViewIcons->setLayoutMode(QListView::Batched);
+  zip_ListViewIcons->setTextElideMode(Qt::ElideMiddle);
 
   listStack_->addWidget(zip_ListView);
   listStack_->addWidget(zip_ListViewIcons);
@@ -469,7 +485,23 @@ void Tzip_main_Form::changeEvent(QEvent* event) {
   }
 }
 
+void Tzip_main_Form::FitNameColumn() {
+  QHeaderView* header = zip_ListView->header();
+  int others = 0;
+  for (int column = 1; column < header->count(); ++column) others += header->sectionSize(column);
+  const int room = zip_ListView->viewport()->width() - others;
+  header->resizeSection(0, std::max(kMinimumNameColumnWidth, room));
+}
+
 bool Tzip_main_Form::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && zip_ListView && watched == zip_ListView->viewport()) {
+    FitNameColumn();
+    return false;
+  }
+  if (watched == imgPreview && event->type() == QEvent::Resize) {
+    RenderPreview();
+    return false;
+  }
   if (event->type() == QEvent::KeyPress && (watched == zip_ListView || watched == zip_ListViewIcons)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -6,6 +6,7 @@
 //
 // The window is built in three files: construction and layout (zip_main_Unit.cpp), the
 // archive browser (zip_main_browser.cpp) and the commands (zip_main_commands.cpp).
+#include <QImage>
 #include <QMainWindow>
 #include <cstdint>
 #include <memory>
@@ -60,7 +61,8 @@ class Tzip_main_Form : public QMainWindow {
 
   // --- The archive browser ---
   // Opens FileName through the session and rebuilds tree, list and status bar. When the
-  // session cannot open it, the window is left without an archive.
+  // session cannot open it (and has said why), the archive shown before is opened and shown
+  // again in the folder that was shown; without one, the window shows no archive.
   void LoadArchive(const std::string& FileName);
   // Fills the list with the contents of the tree's selected node.
   void zip_TreeViewChange();
@@ -184,12 +186,16 @@ class Tzip_main_Form : public QMainWindow {
   void HideEmptyMenus();
   void BuildOpenDialogFilter();
   void FitFolderPaneTitle();
+  // The name column: what the other columns leave of the list's width, at least a useful width.
+  void FitNameColumn();
   void PlaceOnScreen();
 
   // First show: clear the working folder, open the argument, details view.
   void FirstShow();
 
   // Browser helpers.
+  // Opens FileName through the session and shows it in the root folder; false when it did not open.
+  bool OpenAndShow(const std::string& FileName);
   void ClearArchiveView();
   void FillTreeWidget();
   void RefreshListFor(int32_t node);
@@ -197,6 +203,8 @@ class Tzip_main_Form : public QMainWindow {
   void ShowSelectionPanels();
   void ApplyPreviewDecision();
   void ShowPreviewOf(int32_t entry);
+  // Draws previewPicture_ (or white) at the preview's size.
+  void RenderPreview();
   void SetPreviewVisible(bool visible);
   void ShowSortMarks();
   void ReloadKeepingFolder();
@@ -245,6 +253,7 @@ class Tzip_main_Form : public QMainWindow {
   std::vector<std::string> FLangList;
   std::string openDialogFilter_;
   bool firstShowDone_ = false;
+  QImage previewPicture_;  // the picture the preview shows, unscaled (null: white)
   bool closeWithoutQuestion_ = false;
 
   // Widgets and actions; all are children of the window, which frees them.

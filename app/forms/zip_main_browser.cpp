@@ -17,6 +17,7 @@
 
 #include "app/browser/cell_text.h"
 #include "app/browser/folder_list.h"
+#include "app/browser/id3_cover.h"
 #include "app/browser/selection_status.h"
 #include "app/browser/tree_navigation.h"
 #include "app/forms/count_text.h"
@@ -52,6 +53,21 @@ TRowKey KeyOf(const browser::TListRow& row) { return {row.Kind, row.Source, row.
 
 void Tzip_main_Form::LoadArchive(const std::string& FileName) {
   const TWaitCursor wait;
+  // What is shown now: when the new archive does not open, it is shown again as it was.
+  const std::string shown = FOpen ? session_.ArchiveName() : std::string();
+  const std::vector<std::string> shownFolder =
+      FOpen ? browser::RememberNodePath(FTree, SelectedNode()) : std::vector<std::string>();
+  if (OpenAndShow(FileName)) {
+    // The picture belonged to the archive shown before.
+    ClearPreview();
+    SetPreviewVisible(false);
+    return;
+  }
+  if (shown.empty() || shown == FileName) return;
+  if (OpenAndShow(shown)) SelectNode(browser::ReselectNode(FTree, shownFolder));
+}
+
+bool Tzip_main_Form::OpenAndShow(const std::string& FileName) {
   FTree = browser::TFolderTree();
   EnableBtn(false);
   SetOpenFileBtn(false);
@@ -59,7 +75,7 @@ void Tzip_main_Form::LoadArchive(const std::string& FileName) {
   ClearArchiveView();
 
   session_.OpenArchive(FileName, false);
-  if (!session_.Archive()) return;
+  if (!session_.Archive()) return false;
 
   EnableBtn(true);
   if (session_.IsUpdateArchive()) SetOpenFileBtn(true);
@@ -67,6 +83,7 @@ void Tzip_main_Form::LoadArchive(const std::string& FileName) {
   FillTreeWidget();
   ShowArchivePanels();
   RememberRecentArchive(session_.ArchiveName());
+  return true;
 }
 
 void Tzip_main_Form::FillTreeWidget() {
@@ -216,10 +233,22 @@ void Tzip_main_Form::ShowSelectionPanels() {
 // --- Preview ---
 
 void Tzip_main_Form::ClearPreview() {
+  previewPicture_ = QImage();
+  RenderPreview();
+}
+
+void Tzip_main_Form::RenderPreview() {
+  // Drawn at the preview's current size, and again whenever that size changes (the pane
+  // shown again, the splitter moved), so the picture always fills it.
   const QSize size = imgPreview->size().expandedTo(QSize(1, 1));
-  QPixmap white(size);
-  white.fill(Qt::white);
-  imgPreview->setPixmap(white);
+  QPixmap canvas(size);
+  canvas.fill(Qt::white);
+  if (!previewPicture_.isNull()) {
+    QPainter painter(&canvas);
+    const QImage scaled = previewPicture_.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+  }
+  imgPreview->setPixmap(canvas);
 }
 
 void Tzip_main_Form::SetPreviewVisible(bool visible) {
@@ -261,22 +290,29 @@ void Tzip_main_Form::ShowPreviewOf(int32_t entry) {
   item->Selected = true;
   session_.Extract_img(password);
 
-  // The thumbnail: the picture scaled into the preview, on white.
-  QImageReader reader(QString::fromStdString(item->FileName));
-  const QImage picture = item->FileName.empty() ? QImage() : reader.read();
-  ClearPreview();
+  // The thumbnail: the picture scaled into the preview, on white; for a sound, the cover
+  // picture its tag carries.
+  QImage picture;
+  if (!item->FileName.empty()) {
+    const QString file = QString::fromStdString(item->FileName);
+    if (file.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) {
+      if (const auto cover = browser::Id3CoverPictureOfFile(item->FileName.str())) {
+        picture = QImage::fromData(QByteArray::fromStdString(*cover));
+      }
+    } else {
+      QImageReader reader(file);
+      picture = reader.read();
+    }
+  }
   if (picture.isNull()) {
     // Unreadable, missing after a failed extraction, or a sound without a picture.
+    ClearPreview();
+    SetPreviewVisible(false);
     return;
   }
-  QPixmap canvas = imgPreview->pixmap();
-  {
-    QPainter painter(&canvas);
-    const QImage scaled = picture.scaled(canvas.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawImage((canvas.width() - scaled.width()) / 2, (canvas.height() - scaled.height()) / 2, scaled);
-  }
-  imgPreview->setPixmap(canvas);
+  previewPicture_ = picture;
   SetPreviewVisible(true);
+  RenderPreview();
 }
 
 // --- Navigation ---

@@ -20,6 +20,7 @@
 #include "app/forms/form_translation.h"
 #include "app/forms/help_page.h"
 #include "app/forms/open_dialog_filter.h"
+#include "app/forms/qt_catalogue.h"
 #include "app/forms/zip_main_Unit.h"
 #include "app/session/zip_dm_unit.h"
 #include "common/platform_folders.h"
@@ -167,7 +168,7 @@ void Tzip_main_Form::BuildLanguageMenu() {
 }
 
 void Tzip_main_Form::ApplyLanguage(const std::string& code) {
-  session_.SetLanguage(code);
+  UseQtCatalogue(session_.SetLanguage(code));
   RetranslateOpenForms();
 }
 

@@ -26,8 +26,9 @@ struct TExtractToAnswer {
   bool OpenFolder = true;
 };
 
-std::optional<TExtractToAnswer> AskExtractTo(const std::string& archiveName, QWidget* owner) {
-  TZip_ExtractTo_Form dialog(archiveName, owner);
+std::optional<TExtractToAnswer> AskExtractTo(app::Tzip_dm& session, QWidget* owner) {
+  TZip_ExtractTo_Form dialog(session.ArchiveName(), owner);
+  dialog.UseRecentDestinations(session.Settings());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return TExtractToAnswer{dialog.GetDestination(), dialog.GetDuplicateAction(), dialog.GetUseTree(),
                           dialog.GetOpenFolder()};
@@ -68,7 +69,7 @@ void Tzip_main_Form::UpdateItemMenu() {
 
 void Tzip_main_Form::ExtractAllCommand() {
   if (!FOpen) return;
-  const std::optional<TExtractToAnswer> answer = AskExtractTo(session_.ArchiveName(), this);
+  const std::optional<TExtractToAnswer> answer = AskExtractTo(session_, this);
   if (!answer) return;
   session_.Archive_Sel_Init();
   session_.ExtractArchive(answer->Destination, answer->DuplicateAction, answer->UseTree, true, true,
@@ -77,7 +78,7 @@ void Tzip_main_Form::ExtractAllCommand() {
 
 void Tzip_main_Form::ExtractSelectedCommand() {
   if (!FOpen) return;
-  const std::optional<TExtractToAnswer> answer = AskExtractTo(session_.ArchiveName(), this);
+  const std::optional<TExtractToAnswer> answer = AskExtractTo(session_, this);
   if (!answer) return;
   session_.Archive_Sel_Init();
   if (FSelCount > 0) {

@@ -32,7 +32,7 @@ struct TReportRow {
 
 struct TExtractReport {
   std::vector<TReportRow> rows;
-  int total = 0;      // every entry of the archive
+  int total = 0;      // the files asked for (folders not counted), each with a row
   int succeeded = 0;
   int failed = 0;
   std::string summary;     // "결과 : 전체 12 (성공 9 / 실패 1)", translated

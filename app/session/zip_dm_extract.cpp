@@ -172,14 +172,18 @@ TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
   TExtractReport report;
   report.openFolder = OpenFolder;
   std::string remembered;
+  // The report counts and lists the files that were asked for; folders are made along the way.
+  // A file the extraction did not reach (it was stopped) reads "취소".
   for (const TJclCompressionItem* item : SortedItems()) {
     if (!item->Selected) continue;
     if (item->Directory()) {
       if (remembered.empty()) remembered = item->FileName;
       continue;
     }
-    if (item->FileName.empty()) continue;
-    report.rows.push_back({item->FileName, OutcomeText(item->OperationSuccess), item->OperationSuccess});
+    ++report.total;
+    const bool reached = item->OperationSuccess != OS::osNoOperation;
+    const std::string& file = item->FileName.empty() ? item->PackedName : item->FileName.str();
+    report.rows.push_back({file, reached ? OutcomeText(item->OperationSuccess) : _T("취소"), item->OperationSuccess});
     if (item->OperationSuccess == OS::osOK) {
       ++report.succeeded;
       if (remembered.empty()) remembered = item->FileName;
@@ -187,7 +191,6 @@ TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
       ++report.failed;
     }
   }
-  report.total = GetItemCount();
   report.selectFile = remembered;
   if (FArchive) report.notice = ExtractionNotice(*FArchive);
   report.summary = _T("결과") + " : " + _T("전체") + " " + std::to_string(report.total) + " (" + _T("성공") + " " +

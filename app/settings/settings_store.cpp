@@ -1,5 +1,6 @@
 #include "app/settings/settings_store.h"
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 
@@ -16,6 +17,9 @@ constexpr std::string_view kCodePageKey = "codepage";
 constexpr std::string_view kAutoCodePage = "auto";
 constexpr std::string_view kAcePasswordKey = "acepassword";
 constexpr std::string_view kDefaultAcePassword = "quillbranchy";
+constexpr std::string_view kRecentSection = "recent";
+
+std::string RecentKey(std::size_t index) { return "dest" + std::to_string(index); }
 
 constexpr std::array<std::string_view, 7> kCodePages = {"CP949", "CP932", "GBK", "Big5", "CP866", "CP437", "UTF-8"};
 
@@ -118,6 +122,32 @@ void SettingsStore::SetValue(std::string_view section, std::string_view key, std
 void SettingsStore::RemoveValue(std::string_view section, std::string_view key) {
   const std::lock_guard lock(mutex_);
   ini_.DeleteKey(section, key);
+std::vector<std::string> SettingsStore::RecentDestinations() const {
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < kRecentDestinationCount; ++i) {
+    std::string folder = ini_.ReadString(kRecentSection, RecentKey(i));
+    if (folder.empty() || std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    folders.push_back(std::move(folder));
+  }
+  return folders;
+}
+
+void SettingsStore::AddRecentDestination(std::string_view folder) {
+  if (folder.empty()) return;
+  std::vector<std::string> folders = RecentDestinations();
+  std::erase(folders, std::string(folder));
+  folders.insert(folders.begin(), std::string(folder));
+  if (folders.size() > kRecentDestinationCount) folders.resize(kRecentDestinationCount);
+  const std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < kRecentDestinationCount; ++i) {
+    if (i < folders.size()) {
+      ini_.WriteString(kRecentSection, RecentKey(i), folders[i]);
+    } else {
+      ini_.DeleteKey(kRecentSection, RecentKey(i));
+    }
+  }
+  ini_.UpdateFile();
 }
 
 }  // namespace velmor::settings

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings/ini_file.h"
 
@@ -57,6 +58,12 @@ class SettingsStore {
   std::string Value(std::string_view section, std::string_view key) const;
   void SetValue(std::string_view section, std::string_view key, std::string_view value);
   void RemoveValue(std::string_view section, std::string_view key);
+  // Section "recent", keys "dest0" to "dest9": the last destinations of extractions, the
+  // latest first. Adding one puts it first (an equal one further down goes), keeps ten, and
+  // writes the file at once; an empty path is not kept.
+  static constexpr std::size_t kRecentDestinationCount = 10;
+  std::vector<std::string> RecentDestinations() const;
+  void AddRecentDestination(std::string_view folder);
 
   // Writes the whole file now; false when it cannot be written.
   bool Save() const;

@@ -15,6 +15,7 @@ EntryFixture::EntryFixture(std::vector<EntrySpec> specs, bool sort) {
     item->PackedName = spec.Path;
     item->FileSize = spec.Size;
     item->PackedSize = spec.Packed;
+    item->OwnPackedSize = spec.OwnPacked;
     item->Kind = spec.Directory ? engine::TJclCompressionItemKind::ikDirectory
                                 : engine::TJclCompressionItemKind::ikFile;
     item->Encrypted = spec.Encrypted;

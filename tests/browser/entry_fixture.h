@@ -18,6 +18,7 @@ struct EntrySpec {
   bool Encrypted = false;
   bool HasCrc = false;
   uint32_t Crc = 0;
+  bool OwnPacked = true;  // Packed is the entry's own (not a shared block's, not a tar header's)
 };
 
 inline EntrySpec File(std::string path, uint64_t size = 0, uint64_t packed = 0) {

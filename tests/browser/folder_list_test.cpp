@@ -132,6 +132,27 @@ TEST(FolderList, CellsOfFileAndFolderRows) {
   EXPECT_EQ(list.EntryOf(list.Row(4)), nullptr);
 }
 
+// The packed size of a solid block's first entry is the whole block's, and a tar entry's is its
+// header and padding: such entries show no ratio, while their sizes stay shown.
+TEST(FolderList, RatioIsShownOnlyForAnEntryWithItsOwnPackedSize) {
+  test::EntrySpec solidFirst = File("solid-first", 10, 3820);
+  solidFirst.OwnPacked = false;
+  test::EntrySpec solidRest = File("solid-rest", 500, 0);
+  solidRest.OwnPacked = false;
+  test::EntrySpec tarEntry = File("tar-entry", 12, 1024);
+  tarEntry.OwnPacked = false;
+  const EntryFixture fx({solidFirst, solidRest, tarEntry, File("zip-entry", 1000, 250)});
+  const TFolderList list = FillFolderList(fx.Entries(), "", false);
+  ASSERT_EQ(list.RowCount(), 4u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"10", ""}, {"500", ""}, {"12", ""}, {"1,000", "75%"}};
+  for (std::size_t row = 0; row < 4; ++row) {
+    EXPECT_EQ(list.CellText(row, 1), expected[row].first) << row;
+    EXPECT_EQ(list.CellText(row, 3), expected[row].second) << row;
+  }
+  EXPECT_EQ(list.CellText(0, 2), "3,820");
+}
+
 TEST(FolderList, TopLevelFileHasAnEmptyFolderCell) {
   const EntryFixture fx({File("top.txt", 0, 0)});
   const TFolderList list = FillFolderList(fx.Entries(), "", false);

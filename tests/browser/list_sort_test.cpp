@@ -146,6 +146,20 @@ TEST(ListSort, EachCellColumnComparesItsValue) {
   }
 }
 
+TEST(ListSort, EntriesWithoutARatioSortBelowEveryRatio) {
+  test::EntrySpec shared = File("shared", 4000, 10);  // its block's size would read 99%
+  shared.OwnPacked = false;
+  const EntryFixture fx({File("grown", 1000, 1200), shared, File("small", 10, 9)});
+  TListSortState state;
+  state.ColumnClick(3);
+  TFolderList list = FillFolderList(fx.Entries(), "", false);
+  SortFolderList(list, state);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"shared", "grown", "small"}));
+  state.ColumnClick(3);
+  SortFolderList(list, state);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"small", "grown", "shared"}));
+}
+
 TEST(ListSort, AFileWithoutCrcEqualsAFolderInTheCrcColumn) {
   // Both CRC cells are empty, so they compare equal and keep their order; the file with a CRC
   // comes after both.

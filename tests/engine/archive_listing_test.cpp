@@ -157,3 +157,33 @@ TEST(ArchiveListing, BadInputFailsCleanly) {
     EXPECT_THROW(a->ListFiles(), EJclCompressionError) << file;
   }
 }
+
+// A ratio means something only for an entry with a packed size of its own: not in a solid
+// block that several entries share, and not in a format that stores without compressing.
+TEST(ArchiveListing, EntriesSharingABlockOrStoredWithoutCompressionHaveNoOwnPackedSize) {
+  const auto dir = MakeTempDir("src");
+  MakeTree(dir, {{"a.txt", std::string(4000, 'a')}, {"b.txt", std::string(3000, 'b')}, {"c.txt", "c"}});
+  struct Case {
+    const char* name;
+    const char* format;
+    const char* switches;
+    bool own;
+  };
+  const Case cases[] = {
+      {"t.zip", "zip", "", true},
+      {"solid.7z", "7z", "-ms=on", false},
+      {"plain.7z", "7z", "-ms=off", true},
+      {"t.tar", "tar", "", false},
+  };
+  for (const Case& c : cases) {
+    const auto archive = MakeTempDir("out") / c.name;
+    Make7z(archive, dir, c.switches);
+    auto a = OpenAs(c.format, archive.string());
+    a->ListFiles();
+    auto m = ByName(*a);
+    for (const char* entry : {"a.txt", "b.txt", "c.txt"}) {
+      ASSERT_TRUE(m.count(entry)) << c.name << " " << entry;
+      EXPECT_EQ(m[entry]->OwnPackedSize, c.own) << c.name << " " << entry;
+    }
+  }
+}

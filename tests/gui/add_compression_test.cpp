@@ -349,3 +349,54 @@ TEST_F(AddCompressionDialog, TheAddFormShowsTheArchivesOwnFormat) {
     EXPECT_EQ(form.FileName(), name) << "showing the format does not rename the archive";
   }
 }
+
+// The typed volume size is exactly what was typed: the preset sizes ("10MB", "100MB",
+// "20MB", "25MB", "5MB") never complete it.
+TEST_F(AddCompressionDialog, TypedVolumeSizeKeepsWhatWasTyped) {
+  dialog->show();
+  auto* split = Get<QComboBox>("cb_SplitSize");
+  split->setCurrentIndex(9);
+  ASSERT_TRUE(split->isEditable());
+  // Typed as a person types: into the focused field of the active dialog.
+  dialog->activateWindow();
+  QApplication::setActiveWindow(dialog.get());
+  split->lineEdit()->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  const std::pair<const char*, int64_t> cases[] = {{"1", 1048576}, {"10", 10485760}, {"2", 2097152}, {"5", 5242880}};
+  for (const auto& [typed, bytes] : cases) {
+    split->lineEdit()->clear();
+    QTest::keyClicks(split->lineEdit(), typed);
+    EXPECT_EQ(split->currentText().toStdString(), typed);
+    EXPECT_EQ(split->lineEdit()->text().toStdString(), typed);
+    EXPECT_EQ(dialog->GetVolumeSize(), bytes) << typed;
+  }
+}
+
+// The proposed name follows the list's first item when rows are removed; a name the person
+// typed stays.
+TEST_F(AddCompressionDialog, ProposedNameFollowsTheListWhenItsItemIsRemoved) {
+  MakeTree(dir, {{"data/x.txt", "x"}, {"more/y.txt", "y"}});
+  const std::string data = (dir / "data").string();
+  const std::string more = (dir / "more").string();
+  auto* name = Get<QLineEdit>("edtFilename");
+  dialog->AddDroppedPaths({data, more});
+  dialog->show();
+  ASSERT_EQ(name->text().toStdString(), data + ".ZIP");
+
+  SelectRow("data");
+  Get<QPushButton>("btnDelete")->click();
+  ASSERT_EQ(Captions(), std::vector<std::string>{"more"});
+  EXPECT_EQ(name->text().toStdString(), more + ".ZIP");
+  SelectRow("more");
+  Get<QPushButton>("btnDelete")->click();
+  EXPECT_EQ(name->text().toStdString(), "") << "nothing left to name it after";
+  dialog->AddDroppedPaths({more, data});
+  EXPECT_EQ(name->text().toStdString(), more + ".ZIP");
+
+  // A typed name is the person's: removing items leaves it.
+  name->clear();
+  QTest::keyClicks(name, "/w/mine.zip");
+  SelectRow("more");
+  Get<QPushButton>("btnDelete")->click();
+  EXPECT_EQ(name->text().toStdString(), "/w/mine.zip");
+}

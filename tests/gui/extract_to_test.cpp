@@ -1,9 +1,14 @@
-// The extract-to dialog: its destination rule alone, and the dialog's fields and getters.
+// The extract-to dialog: its destination rule alone, the dialog's fields and getters, its
+// places (the desktop, the recent destinations).
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
+#include <cstdlib>
 
 #include "app/dialog_logic/extract_to_rules.h"
 #include "app/forms/Zip_ExtractTo_Unit.h"
@@ -87,4 +92,87 @@ TEST(ExtractToDialog, StartsAtTheArchivesFolderAndFollowsTheFieldAndChoices) {
   Child<QPushButton>(&dialog, "btnNewFolder")->click();
   EXPECT_TRUE(std::filesystem::is_directory(dl / "inner" / "새 폴더"));
   EXPECT_EQ(dialog.SelectedFolder(), (dl / "inner" / "새 폴더").string());
+}
+
+// "바탕 화면" goes to the desktop folder the desktop names, or home when there is none.
+TEST(ExtractToDialog, DesktopIsTheNamedDesktopFolderOrHome) {
+  const std::filesystem::path home = std::getenv("HOME");
+  const auto dl = MakeTempDir("dl");
+  forms::TZip_ExtractTo_Form dialog((dl / "pics.zip").string());
+  auto* desktop = Child<QToolButton>(&dialog, "btnDesktop");
+  ASSERT_FALSE(std::filesystem::exists(home / "Desktop"));
+  desktop->click();
+  EXPECT_EQ(dialog.SelectedFolder(), home.string()) << "no desktop folder: home";
+
+  // A desktop named in the user folders of the XDG configuration, with a Korean name.
+  const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::create_directories(config);
+  WriteFile(config / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n");
+  std::filesystem::create_directories(home / "바탕 화면");
+  dialog.SelectFolder(dl.string());
+  desktop->click();
+  EXPECT_EQ(dialog.SelectedFolder(), (home / "바탕 화면").string());
+  EXPECT_EQ(dialog.GetDestination(), (home / "바탕 화면" / "pics").string());
+  std::filesystem::remove(config / "user-dirs.dirs");
+}
+
+// The last destinations are kept in the settings and offered under "최근 위치", after the
+// archive's own folder; what is kept is the folder chosen, so the next archive gets its own
+// folder inside it.
+TEST(ExtractToDialog, RecentPlacesOfferTheArchivesFolderAndTheLastDestinations) {
+  DecliningUI ui;
+  auto session = std::make_unique<app::Tzip_dm>(ui);
+  session->SetLanguage("ko-KR");
+  const auto dl = MakeTempDir("dl");
+  const auto out = MakeTempDir("out");
+  std::filesystem::create_directories(out / "a");
+  const auto menuTexts = [](forms::TZip_ExtractTo_Form& dialog) {
+    auto* menu = Child<QMenu>(&dialog, "recentMenu");
+    emit menu->aboutToShow();
+    std::vector<std::string> texts;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) texts.push_back(action->text().toStdString());
+    }
+    return texts;
+  };
+  const auto chooseRecent = [](forms::TZip_ExtractTo_Form& dialog, int index) {
+    auto* menu = Child<QMenu>(&dialog, "recentMenu");
+    emit menu->aboutToShow();
+    Child<QAction>(menu, QStringLiteral("recentPlace%1").arg(index).toLatin1().constData())->trigger();
+  };
+
+  {
+    forms::TZip_ExtractTo_Form dialog((dl / "pics.zip").string());
+    dialog.UseRecentDestinations(session->Settings());
+    EXPECT_EQ(menuTexts(dialog), std::vector<std::string>{dl.string()}) << "nothing kept yet";
+    dialog.SelectFolder((out / "a").string());
+    ASSERT_EQ(dialog.GetDestination(), (out / "a" / "pics").string());
+    Child<QPushButton>(&dialog, "Button1")->click();
+  }
+  {
+    forms::TZip_ExtractTo_Form dialog((dl / "docs.zip").string());
+    dialog.UseRecentDestinations(session->Settings());
+    dialog.SetDestination((out / "typed here").string());  // typed: kept as typed
+    Child<QPushButton>(&dialog, "Button1")->click();
+  }
+  {
+    forms::TZip_ExtractTo_Form dialog((dl / "docs.zip").string());
+    dialog.UseRecentDestinations(session->Settings());
+    Child<QPushButton>(&dialog, "Button2")->click();  // cancelled: nothing kept
+  }
+
+  // A new session reads them from the settings file.
+  session.reset();
+  session = std::make_unique<app::Tzip_dm>(ui);
+  forms::TZip_ExtractTo_Form dialog((dl / "more.zip").string());
+  dialog.UseRecentDestinations(session->Settings());
+  EXPECT_EQ(menuTexts(dialog),
+            (std::vector<std::string>{dl.string(), (out / "typed here").string(), (out / "a").string()}));
+  chooseRecent(dialog, 2);
+  EXPECT_EQ(dialog.SelectedFolder(), (out / "a").string());
+  EXPECT_EQ(dialog.GetDestination(), (out / "a" / "more").string());
+  chooseRecent(dialog, 1);  // not a folder yet: the destination as it was
+  EXPECT_EQ(dialog.GetDestination(), (out / "typed here").string());
+  chooseRecent(dialog, 0);
+  EXPECT_EQ(dialog.GetDestination(), (dl / "more").string());
 }

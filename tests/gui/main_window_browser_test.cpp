@@ -212,7 +212,7 @@ TEST_F(MainWindowTest, ControlCharactersInNamesAreShownVisibly) {
   EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString().toStdString(), "a<U+000A>b.txt");
 }
 
-TEST_F(MainWindowTest, ClosingAndAFailedOpenLeaveNoArchiveShown) {
+TEST_F(MainWindowTest, ClosingLeavesNoArchiveShownAndAFailedOpenKeepsTheShownOne) {
   const auto archive = MakeSampleArchive();
   ShowWindow({archive.string()});
   ASSERT_TRUE(window->IsArchiveShown());
@@ -225,14 +225,28 @@ TEST_F(MainWindowTest, ClosingAndAFailedOpenLeaveNoArchiveShown) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(StatusPanel(i)->text().isEmpty()) << i;
   EXPECT_FALSE(Find<QAction>("mnuClose")->isEnabled());
 
-  window->LoadArchive(archive.string());
-  ASSERT_TRUE(window->IsArchiveShown());
+  // A file that does not open: the message is the session's; the archive shown before stays
+  // shown, in the folder that was shown.
   const auto notAnArchive = MakeTempDir("bad") / "broken.zip";
   WriteFile(notAnArchive, "this is no archive");
   window->LoadArchive(notAnArchive.string());
-  EXPECT_FALSE(window->IsArchiveShown());
+  EXPECT_FALSE(window->IsArchiveShown()) << "nothing was shown before";
   EXPECT_EQ(Find<QTreeWidget>("zip_TreeView")->topLevelItemCount(), 0);
-  EXPECT_TRUE(ListCaptions().empty());
+
+  window->LoadArchive(archive.string());
+  ASSERT_TRUE(window->IsArchiveShown());
+  SelectRowByCaption("docs");
+  window->ActivateListRow();
+  const std::vector<std::string> docs = ListCaptions();
+  const QString files = StatusPanel(0)->text();
+  window->LoadArchive(notAnArchive.string());
+  EXPECT_TRUE(window->IsArchiveShown());
+  EXPECT_EQ(session->ArchiveName(), archive.string());
+  EXPECT_EQ(ListCaptions(), docs);
+  ASSERT_NE(Find<QTreeWidget>("zip_TreeView")->currentItem(), nullptr);
+  EXPECT_EQ(Find<QTreeWidget>("zip_TreeView")->currentItem()->text(0).toStdString(), "docs");
+  EXPECT_EQ(StatusPanel(0)->text(), files);
+  EXPECT_TRUE(Find<QAction>("mnuClose")->isEnabled());
 }
 
 TEST_F(MainWindowTest, PreviewShowsASelectedPictureAndHidesForOtherFiles) {

@@ -132,7 +132,7 @@ TEST_F(MainWindowExtract, ExtractAllAsksWhereAndAboutAClashShowsProgressAndRepor
   EXPECT_TRUE(mainWindowDisabled);
   EXPECT_TRUE(window->isEnabled());
   EXPECT_FALSE(AnyVisibleWindowNamed("Zip_Progress_Form"));
-  EXPECT_EQ(summary, "결과 : 전체 10 (성공 6 / 실패 0)");
+  EXPECT_EQ(summary, "결과 : 전체 6 (성공 6 / 실패 0)") << "the six files; folders are not counted";
   EXPECT_EQ(reportRows, 6);
   EXPECT_EQ(ReadFile(destination / "a.txt"), "old");
   EXPECT_EQ(ReadFile(destination / "a(2).txt"), "alpha text");
@@ -154,7 +154,7 @@ TEST_F(MainWindowExtract, ExtractSelectedTakesADirectoryWithAllBelowItAndThePare
     Find<QAction>("pmItemExtract")->trigger();
     EXPECT_TRUE(script.Done());
   }
-  EXPECT_EQ(summary, "결과 : 전체 10 (성공 4 / 실패 0)");
+  EXPECT_EQ(summary, "결과 : 전체 4 (성공 4 / 실패 0)") << "what was asked for, not the whole archive";
   EXPECT_EQ(ReadFile(selected / "docs/b.txt"), std::string(3000, 'b'));
   EXPECT_TRUE(std::filesystem::exists(selected / "docs/alpha/x.txt"));
   EXPECT_TRUE(std::filesystem::exists(selected / "docs/img/c.png"));
@@ -174,7 +174,7 @@ TEST_F(MainWindowExtract, ExtractSelectedTakesADirectoryWithAllBelowItAndThePare
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(script.Unexpected.empty()) << script.Unexpected.front();
   }
-  EXPECT_EQ(summary, "결과 : 전체 10 (성공 6 / 실패 0)");
+  EXPECT_EQ(summary, "결과 : 전체 6 (성공 6 / 실패 0)");
   EXPECT_EQ(ReadFile(whole / "a.txt"), "alpha text");
   EXPECT_EQ(ReadFile(whole / "문서/보고서.txt"), "보고서");
 }
@@ -231,7 +231,7 @@ TEST_F(MainWindowExtract, AWrongPasswordIsAskedAgainAndACancelReportsTheEntriesI
     EXPECT_TRUE(script.Unexpected.empty()) << script.Unexpected.front();
   }
   EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
-  EXPECT_EQ(summary, "결과 : 전체 3 (성공 0 / 실패 2)");
+  EXPECT_EQ(summary, "결과 : 전체 2 (성공 0 / 실패 2)");
   EXPECT_EQ(outcomes, (std::vector<std::string>{"실패 (암호 오류)", "실패 (암호 오류)"}));
   EXPECT_FALSE(std::filesystem::exists(first / "a.txt"));
 
@@ -250,7 +250,7 @@ TEST_F(MainWindowExtract, AWrongPasswordIsAskedAgainAndACancelReportsTheEntriesI
     EXPECT_TRUE(script.Unexpected.empty()) << script.Unexpected.front();
   }
   EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
-  EXPECT_EQ(summary, "결과 : 전체 3 (성공 2 / 실패 0)");
+  EXPECT_EQ(summary, "결과 : 전체 2 (성공 2 / 실패 0)");
   EXPECT_EQ(ReadFile(second / "a.txt"), std::string(3000, 'a'));
   EXPECT_EQ(ReadFile(second / "d/b.txt"), "beta");
 }
@@ -269,7 +269,8 @@ TEST_F(MainWindowExtract, OpeningWithAWrongPasswordForEncryptedNamesAsksAgain) {
     EXPECT_TRUE(script.Done());
   }
   EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
-  EXPECT_FALSE(window->IsArchiveShown());
+  EXPECT_TRUE(window->IsArchiveShown()) << "the archive shown before stays shown";
+  EXPECT_EQ(session->ArchiveName(), archive.string());
 
   saidWrong.clear();
   {

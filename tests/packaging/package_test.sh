@@ -21,7 +21,7 @@ expect "Package is velmor" test "$(field Package)" = velmor
 expect "Version is the build's ($version)" test "$(field Version)" = "$version"
 expect "Architecture is $arch" test "$(field Architecture)" = "$arch"
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for needed in p7zip-full qt6-qpa-plugins libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 \
+for needed in p7zip-full qt6-qpa-plugins qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 \
               libboost-locale1.74.0 libicu72 zlib1g libbz2-1.0 liblzma5 libnettle8 libstdc++6 libc6; do
   expect "Depends names $needed" grep -q -x -F "$needed" <<<"$depends"
 done

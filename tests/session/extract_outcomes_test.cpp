@@ -202,7 +202,7 @@ TEST_F(ExtractOutcomes, TheRootFolderEntryOfADotArchiveIsNotListed) {
     session.ExtractArchive(dest.string(), app::teqt_over, true, true, true, false);
     EXPECT_EQ(FilesBelow(dest), (std::set<std::string>{"a.txt", "d/", "d/b.txt"}));
     ASSERT_EQ(ui.reports.size(), 1u);
-    EXPECT_EQ(ui.reports[0].summary, "결과 : 전체 3 (성공 2 / 실패 0)");
+    EXPECT_EQ(ui.reports[0].summary, "결과 : 전체 2 (성공 2 / 실패 0)");
     // The top-level names differ (a.txt, d): the smart destination is a folder of its own.
     const std::string smart = session.GetSmartPath("");
     EXPECT_EQ(smart.substr(smart.size() - 4), "/dot") << smart;

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 #include "app/dialog_logic/progress_math.h"
 #include "app/dialog_logic/unique_name.h"
 #include "app/session/zip_dm_unit.h"
@@ -59,7 +61,7 @@ TEST_F(SessionExtract, ExtractsEverythingAndReportsTheCounts) {
   session.ExtractArchive(dest.string(), app::teqt_Req, true, true, true, true);
   ASSERT_EQ(ui.reports.size(), 1u);
   const auto& r = ui.reports[0];
-  EXPECT_EQ(r.summary, "결과 : 전체 10 (성공 7 / 실패 0)");
+  EXPECT_EQ(r.summary, "결과 : 전체 7 (성공 7 / 실패 0)") << "the files; folders are not counted";
   EXPECT_EQ(r.rows.size(), 7u);
   EXPECT_EQ(ReadFile(dest / "d1/d2/c.txt"), "c");
   EXPECT_TRUE(r.openFolder);
@@ -101,7 +103,7 @@ TEST_F(SessionExtract, DuplicatePolicies) {
     EXPECT_EQ(ui.overwriteQuestions.size(), c.questions) << c.policy;
     if (c.policy == app::teqt_pass) {
       ASSERT_EQ(ui.reports.size(), 1u);
-      EXPECT_EQ(ui.reports[0].summary, "결과 : 전체 4 (성공 0 / 실패 0)");
+      EXPECT_EQ(ui.reports[0].summary, "결과 : 전체 2 (성공 0 / 실패 0)");
       for (const auto& row : ui.reports[0].rows) EXPECT_EQ(row.outcome, "없음");
     }
   }
@@ -116,6 +118,44 @@ TEST_F(SessionExtract, StopInTheDuplicateQuestionCancelsTheRest) {
   EXPECT_EQ(ReadFile(dest / "b.txt"), "old b");
   EXPECT_FALSE(std::filesystem::exists(dest / "c.txt"));
   for (const auto& f : FilesBelow(dest)) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+}
+
+// The report counts and lists the files that were asked for (folders are made along the way
+// and not counted); a file a stop left undone reads "취소".
+TEST_F(SessionExtract, ReportCountsTheFilesAskedForAndMarksWhatAStopLeftUndone) {
+  Open(MakeZip({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d/e.txt", "e"}, {"d/f.txt", "f"}}));
+  ASSERT_EQ(session.ItemCount(), 6);  // 5 files, 1 folder
+  {
+    const auto dest = MakeTempDir("dest");
+    session.Archive_Sel_Init();
+    for (int i = 0; i < session.ItemCount(); ++i) {
+      const std::string& name = session.Items(i)->PackedName;
+      session.Items(i)->Selected = name == "a.txt" || name == "d" || name == "d/e.txt" || name == "d/f.txt";
+    }
+    session.ExtractArchive(dest.string(), app::teqt_Req, true, false, true, false);
+    ASSERT_EQ(ui.reports.size(), 1u);
+    EXPECT_EQ(ui.reports[0].summary, "결과 : 전체 3 (성공 3 / 실패 0)");
+    EXPECT_EQ(ui.reports[0].total, 3);
+    EXPECT_EQ(ui.reports[0].rows.size(), 3u);
+  }
+  {
+    const auto dest = MakeTempDir("dest");
+    WriteFile(dest / "b.txt", "old b");
+    ui.reports.clear();
+    ui.overwriteAnswers = {{TOverwriteChoice::Stop, true}};
+    session.Archive_Sel_Init();
+    session.ExtractArchive(dest.string(), app::teqt_Req, true, true, true, false);
+    ASSERT_EQ(ui.reports.size(), 1u);
+    const auto& report = ui.reports[0];
+    EXPECT_EQ(report.total, 5);
+    ASSERT_EQ(report.rows.size(), 5u) << "every file asked for has its row";
+    std::map<std::string, std::string> outcomes;
+    for (const auto& row : report.rows) outcomes[std::filesystem::path(row.path).filename().string()] = row.outcome;
+    EXPECT_EQ(outcomes["a.txt"], "성공");
+    for (const char* undone : {"c.txt", "e.txt", "f.txt"}) EXPECT_EQ(outcomes[undone], "취소") << undone;
+    for (const auto& [name, outcome] : outcomes) EXPECT_FALSE(outcome.empty()) << name;
+    EXPECT_EQ(report.succeeded, 1);
+  }
 }
 
 // Encrypted archives whose names can be read: 7z (AES, one solid block), ZIP with AES and ZIP
@@ -150,7 +190,7 @@ TEST_F(SessionExtract, WrongPasswordThenCancelGivesFailedRowsAndForgetsIt) {
     EXPECT_EQ(ui.passwordRetries, 1) << "told the password was wrong and asked again";
     ASSERT_EQ(ui.reports.size(), 1u);
     const auto& report = ui.reports[0];
-    EXPECT_EQ(report.summary, "결과 : 전체 3 (성공 0 / 실패 2)");
+    EXPECT_EQ(report.summary, "결과 : 전체 2 (성공 0 / 실패 2)");
     ASSERT_EQ(report.rows.size(), 2u);
     for (const auto& row : report.rows) {
       EXPECT_EQ(row.outcome, "실패 (암호 오류)") << row.path;
@@ -190,7 +230,7 @@ TEST_F(SessionExtract, WrongPasswordThenRightRetriesTheFailedEntriesInTheSameExt
     EXPECT_EQ(ui.passwordRetries, 2);
     EXPECT_TRUE(ui.overwriteQuestions.empty()) << "a failed entry left nothing to ask about";
     ASSERT_EQ(ui.reports.size(), 1u);
-    EXPECT_EQ(ui.reports[0].summary, "결과 : 전체 4 (성공 3 / 실패 0)");
+    EXPECT_EQ(ui.reports[0].summary, "결과 : 전체 3 (성공 3 / 실패 0)");
     EXPECT_EQ(ui.reports[0].rows.size(), 3u);
     EXPECT_EQ(ReadFile(dest / "a.txt"), std::string(4000, 'a'));
     EXPECT_EQ(ReadFile(dest / "d/b.txt"), "b");

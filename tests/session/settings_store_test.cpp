@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/settings/ini_file.h"
 #include "app/settings/settings_store.h"
@@ -56,6 +57,30 @@ TEST(SettingsStore, UpdateIsWrittenImmediately) {
   EXPECT_EQ(onDisk.ReadString("config", "update"), "2024. 3. 1.");
   EXPECT_EQ(onDisk.ReadString("config", "language"), "en-US");  // the whole file is written
   EXPECT_EQ(settings.Update(), "2024. 3. 1.");
+}
+
+TEST(SettingsStore, RecentDestinationsKeepTheLastTenLatestFirstAndReachTheDiskAtOnce) {
+  const auto file = MakeTempDir() / "Velmor.ini";
+  {
+    SettingsStore settings(file);
+    EXPECT_TRUE(settings.RecentDestinations().empty());
+    settings.AddRecentDestination("");
+    EXPECT_TRUE(settings.RecentDestinations().empty()) << "an empty path is not kept";
+    for (int i = 0; i < 12; ++i) settings.AddRecentDestination("/d/" + std::to_string(i));
+    settings.AddRecentDestination("/d/5");  // again: moves to the front, not kept twice
+    const std::vector<std::string> expected{"/d/5", "/d/11", "/d/10", "/d/9", "/d/8",
+                                            "/d/7", "/d/6", "/d/4", "/d/3", "/d/2"};
+    EXPECT_EQ(settings.RecentDestinations(), expected);
+    // On disk before the store ends, with paths that hold spaces and Hangul as they are.
+    settings.AddRecentDestination("/home/u/바탕 화면/out");
+    const IniFile onDisk(file);
+    EXPECT_EQ(onDisk.ReadString("recent", "dest0"), "/home/u/바탕 화면/out");
+    EXPECT_EQ(onDisk.ReadString("recent", "dest9"), "/d/3");
+    EXPECT_EQ(onDisk.ReadString("recent", "dest10"), "");
+  }
+  SettingsStore again(file);
+  EXPECT_EQ(again.RecentDestinations().front(), "/home/u/바탕 화면/out");
+  EXPECT_EQ(again.RecentDestinations().size(), 10u);
 }
 
 TEST(SettingsStore, CodePageDefaultsToAutoAndAcceptsOnlyKnownPages) {
