@@ -49,10 +49,10 @@ constexpr bool IsFailure(TJclCompressionOperationSuccess s) {
 // Times are Windows FILETIME values (100 ns since 1601-01-01 UTC); 0 when the format has none.
 using FileTime = uint64_t;
 
-// One entry. Kept small (64 bytes): an archive may list millions of them. The name is a
-// CompactText (kept in the archive's name arena when the engine lists it), the fields most
-// entries leave empty or zero (link targets, the extension, creation and access times) live
-// in one side block that is allocated only when one of them is set, and the flags are bits.
+// One entry, 64 bytes: an archive may list millions. The name is a CompactText, kept in the
+// archive's name arena when the engine lists it (a copy owns its name; a moved entry must not
+// outlive its archive); link targets, extension, creation and access times, which most entries
+// lack, live in one side block made only when one is set; the flags are bits.
 class TJclCompressionItem {
  public:
   TJclCompressionItem() = default;
