@@ -37,7 +37,7 @@ EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedNam
     return {};
   }
 
-  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName;
+  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
   if (!keepPaths_) {
     std::string relative;
     if (common::SplitEntryPath(stored, &relative) == common::PathVerdict::Ok) {

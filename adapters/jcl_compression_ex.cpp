@@ -171,7 +171,7 @@ void TDllDecompressArchive::LoadItem(uint32_t index, TJclCompressionItem& item) 
   };
 
   if (auto path = text(kpidPath)) item.PackedName = *path;
-  if (auto ext = text(kpidExtension)) item.PackedExtension = (!ext->empty() && (*ext)[0] == '.') ? ext->substr(1) : *ext;
+  if (auto ext = text(kpidExtension)) item.SetPackedExtension((!ext->empty() && (*ext)[0] == '.') ? ext->substr(1) : *ext);
   if (auto attrib = number(kpidAttrib)) item.Attributes = static_cast<uint32_t>(*attrib);
   if (auto isDir = flag(kpidIsDir); isDir && *isDir) item.Kind = TJclCompressionItemKind::ikDirectory;
   if (auto size = number(kpidSize)) {
@@ -179,8 +179,8 @@ void TDllDecompressArchive::LoadItem(uint32_t index, TJclCompressionItem& item) 
     item.SizeKnown = true;
   }
   if (auto packed = number(kpidPackSize)) item.PackedSize = *packed;
-  if (auto t = time(kpidCTime)) item.CreationTime = *t;
-  if (auto t = time(kpidATime)) item.LastAccessTime = *t;
+  if (auto t = time(kpidCTime)) item.SetCreationTime(*t);
+  if (auto t = time(kpidATime)) item.SetLastAccessTime(*t);
   if (auto t = time(kpidMTime)) item.LastWriteTime = *t;
   for (PROPID id : {kpidComment, kpidHostOS, kpidFileSystem, kpidUser, kpidGroup}) text(id);
   if (auto crc = number(kpidCRC)) {

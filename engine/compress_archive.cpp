@@ -53,15 +53,15 @@ TJclCompressionItem ItemFromDisk(const std::string& packedName, const std::strin
   item.Kind = S_ISDIR(st.st_mode) ? TJclCompressionItemKind::ikDirectory : TJclCompressionItemKind::ikFile;
   item.FileSize = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   item.LastWriteTime = ToFileTime(st.st_mtim);
-  item.LastAccessTime = ToFileTime(st.st_atim);
+  item.SetLastAccessTime(ToFileTime(st.st_atim));
   item.Attributes = AttributesFor(st);
-  item.PosixAttributes = st.st_mode;
+  item.PosixAttributes = static_cast<uint16_t>(st.st_mode);
   if (S_ISLNK(st.st_mode)) {
     std::string target(4096, '\0');
     const ssize_t n = ::readlink(fileName.c_str(), target.data(), target.size());
     if (n >= 0) {
       target.resize(static_cast<size_t>(n));
-      item.SymLink = target;
+      item.SetSymLink(target);
       item.IsSymLink = true;
       item.FileSize = target.size();
     }

@@ -125,7 +125,7 @@ void TJclCompressionArchive::ReleaseReader() {
 }
 
 std::string TJclCompressionArchive::GetNestedArchiveName(const TJclCompressionItem& item) const {
-  if (!item.PackedName.empty()) return item.PackedName;
+  if (!item.PackedName.empty()) return item.PackedName.str();
   const std::filesystem::path first = volumes_.empty() ? volumeName_ : volumes_[0].FileName;
   std::string name = first.filename().string();
   const std::string stripped = StripVolumeNumber(name);
@@ -137,7 +137,7 @@ std::string TJclCompressionArchive::GetNestedArchiveName(const TJclCompressionIt
     name.resize(dot);
   }
   std::string add = format_.AddExtensionFor(ext);
-  if (add.empty() && !item.PackedExtension.empty()) add = "." + item.PackedExtension;
+  if (add.empty() && !item.PackedExtension().empty()) add = "." + item.PackedExtension();
   return name + add;
 }
 
@@ -221,12 +221,14 @@ bool TJclCompressionArchive::NoteBytesWritten(uint64_t bytes) {
 
 void TJclCompressionArchive::LoadItems() {
   items_.clear();
+  names_.Clear();
   ++itemsGeneration_;
   uint32_t count = 0;
   Check(reader_->GetNumberOfItems(&count), "GetNumberOfItems");
   items_.resize(count);
   const bool legacy = format_.IsZip;
-  // ZIP names stored without the UTF-8 flag are kept as their raw bytes in PackedName until
+  // Names are kept in names_, one block each. ZIP names stored without the UTF-8 flag are
+  // kept as their raw bytes in PackedName until
   // every name is read and the code page is chosen; rawName marks them.
   std::vector<bool> rawName;
   if (legacy) rawName.resize(count, false);
@@ -249,10 +251,10 @@ void TJclCompressionArchive::LoadItems() {
         std::optional<std::string> bytes;
         if (!flagged) bytes = RecoverNameBytes(*w, bytesAsCodePoints);
         if (bytes) {
-          item.PackedName = std::move(*bytes);
+          item.PackedName.AssignIn(names_, *bytes);
           rawName[i] = true;
         } else {
-          item.PackedName = common::WideToUtf8(*w);
+          item.PackedName.AssignIn(names_, common::WideToUtf8(*w));
         }
       }
     }
@@ -272,10 +274,10 @@ void TJclCompressionArchive::LoadItems() {
       if (auto block = v.AsUInt64()) blocks[i] = block;
     }
     if (reader_->GetProperty(i, kpidAttrib, v.Receive()) == S_OK) item.Attributes = v.AsUInt32().value_or(0);
-    if (reader_->GetProperty(i, kpidPosixAttrib, v.Receive()) == S_OK) item.PosixAttributes = v.AsUInt32().value_or(0);
+    if (reader_->GetProperty(i, kpidPosixAttrib, v.Receive()) == S_OK) item.PosixAttributes = static_cast<uint16_t>(v.AsUInt32().value_or(0));
     if (reader_->GetProperty(i, kpidMTime, v.Receive()) == S_OK) item.LastWriteTime = v.AsFileTime().value_or(0);
-    if (reader_->GetProperty(i, kpidCTime, v.Receive()) == S_OK) item.CreationTime = v.AsFileTime().value_or(0);
-    if (reader_->GetProperty(i, kpidATime, v.Receive()) == S_OK) item.LastAccessTime = v.AsFileTime().value_or(0);
+    if (reader_->GetProperty(i, kpidCTime, v.Receive()) == S_OK) item.SetCreationTime(v.AsFileTime().value_or(0));
+    if (reader_->GetProperty(i, kpidATime, v.Receive()) == S_OK) item.SetLastAccessTime(v.AsFileTime().value_or(0));
     if (reader_->GetProperty(i, kpidCRC, v.Receive()) == S_OK) {
       if (auto crc = v.AsUInt32()) {
         item.CRC = *crc;
@@ -285,13 +287,13 @@ void TJclCompressionArchive::LoadItems() {
     if (reader_->GetProperty(i, kpidEncrypted, v.Receive()) == S_OK) item.Encrypted = v.AsBool().value_or(false);
     if (reader_->GetProperty(i, kpidSymLink, v.Receive()) == S_OK) {
       if (auto link = v.AsUtf8(); link && !link->empty()) {
-        item.SymLink = *link;
+        item.SetSymLink(std::move(*link));
         item.IsSymLink = true;
       }
     }
-    if (reader_->GetProperty(i, kpidHardLink, v.Receive()) == S_OK) item.HardLink = v.AsUtf8().value_or("");
+    if (reader_->GetProperty(i, kpidHardLink, v.Receive()) == S_OK) item.SetHardLink(v.AsUtf8().value_or(""));
     if (item.PackedName.empty() && !legacy && reader_->GetProperty(i, kpidExtension, v.Receive()) == S_OK) {
-      item.PackedExtension = v.AsUtf8().value_or("");
+      item.SetPackedExtension(v.AsUtf8().value_or(""));
     }
     if (!item.Directory() && (item.Attributes & FILE_ATTRIBUTE_DIRECTORY) && item.FileSize == 0 &&
         !item.PackedName.empty() && item.PackedName.back() == '/') {
@@ -306,19 +308,21 @@ void TJclCompressionArchive::LoadItems() {
 void TJclCompressionArchive::DecodeLegacyNames(const std::vector<bool>& rawName) {
   // Names of plain ASCII read the same in every code page, so only the others take part in
   // the choice and need decoding.
-  const auto ascii = [](const std::string& name) {
+  const auto ascii = [](std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   };
   std::vector<std::string> candidates;
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (rawName[i] && !ascii(items_[i].PackedName)) candidates.push_back(items_[i].PackedName);
+    if (rawName[i] && !ascii(items_[i].PackedName)) candidates.push_back(items_[i].PackedName.str());
   }
   if (candidates.empty()) return;
   const std::string codePage = ChooseCodePage(candidates, NameCodePage);
   candidates.clear();
   candidates.shrink_to_fit();
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (rawName[i] && !ascii(items_[i].PackedName)) items_[i].PackedName = DecodeCodePage(items_[i].PackedName, codePage);
+    if (rawName[i] && !ascii(items_[i].PackedName)) {
+      items_[i].PackedName.AssignIn(names_, DecodeCodePage(items_[i].PackedName, codePage));
+    }
   }
 }
 

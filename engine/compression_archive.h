@@ -165,6 +165,8 @@ class TJclCompressionArchive {
   uint64_t volumeMaxSize_;
   bool volumeMask_;
   std::vector<TJclCompressionVolume> volumes_;
+  // The listed entries' names; declared before items_ so that it outlives them.
+  TextArena names_;
   std::vector<TJclCompressionItem> items_;
   // Counts the changes to items_ other than appending (a new listing, a deletion).
   uint64_t itemsGeneration_ = 0;

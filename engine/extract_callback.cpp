@@ -107,8 +107,8 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::filesyste
   // Only the entries that a hard link of this archive names need to be remembered once done:
   // remembering every entry would cost memory for each file of a large archive.
   for (const auto& item : archive_.items_) {
-    if (item.HardLink.empty()) continue;
-    const std::string key = NormalStoredPath(item.HardLink.str());
+    if (item.HardLink().empty()) continue;
+    const std::string key = NormalStoredPath(item.HardLink());
     if (!key.empty()) linkTargets_.insert(key);
   }
 }
@@ -254,7 +254,7 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
 bool ExtractCallback::ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target,
                                     std::string* refusedName) const {
   // The stored name decides the target; an unnamed single stream takes the archive's name.
-  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName;
+  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
   if (!keepPaths_) {
     std::string relative;
     if (common::SplitEntryPath(stored, &relative) == common::PathVerdict::Ok) {
@@ -350,7 +350,7 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
-  if (!item.HardLink.empty()) {
+  if (!item.HardLink().empty()) {
     // Made when the entry ends. The library reports an entry's end only when it was given a
     // stream, so its own data (normally none) goes to one that drops it.
     isHardLink_ = true;
@@ -404,7 +404,7 @@ HRESULT ExtractCallback::FinishEntry(int32_t opRes) {
   } else if (replacement_) {
     // The handler took the data; a stop leaves the entry without an outcome.
     if (!archive_.CancelCurrentOperation) item.OperationSuccess = OutcomeOf(item, opRes);
-  } else if (testOnly_ && !item.HardLink.empty() && opRes == kOK) {
+  } else if (testOnly_ && !item.HardLink().empty() && opRes == kOK) {
     item.OperationSuccess = TestHardLink(item);
   } else if (isHardLink_) {
     FinishHardLink(item, opRes);
@@ -441,7 +441,7 @@ void ExtractCallback::NoteDone(const TJclCompressionItem& item) {
 }
 
 TJclCompressionOperationSuccess ExtractCallback::TestHardLink(const TJclCompressionItem& item) const {
-  const std::string key = NormalStoredPath(item.HardLink.str());
+  const std::string key = NormalStoredPath(item.HardLink());
   if (key.empty()) return OS::osUnsafePath;
   return done_.count(key) ? OS::osOK : OS::osLinkTargetMissing;
 }
@@ -451,7 +451,7 @@ void ExtractCallback::FinishHardLink(TJclCompressionItem& item, int32_t opRes) {
     item.OperationSuccess = OutcomeFromResult(opRes);
     return;
   }
-  const std::string key = NormalStoredPath(item.HardLink.str());
+  const std::string key = NormalStoredPath(item.HardLink());
   std::filesystem::path ignored;
   if (key.empty() || common::ResolveEntryTarget(destDir_, key, &ignored) != common::PathVerdict::Ok) {
     item.OperationSuccess = OS::osUnsafePath;
@@ -500,7 +500,7 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     return;
   }
   if (isLink_) {
-    const std::string linkTarget = !item.SymLink.empty() ? item.SymLink.str() : linkData_;
+    const std::string linkTarget = !item.SymLink().empty() ? item.SymLink() : linkData_;
     std::error_code ec;
     if (!common::LinkTargetStaysInside(destDir_, target_, linkTarget)) {
       item.OperationSuccess = OS::osUnsafePath;
@@ -524,7 +524,7 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
   if (known) ::fchmod(file_->Descriptor(), perms);
   if (item.LastWriteTime != 0) {
     const timespec mtime = FileTimeToTimespec(item.LastWriteTime);
-    const timespec times[2] = {item.LastAccessTime ? FileTimeToTimespec(item.LastAccessTime) : mtime, mtime};
+    const timespec times[2] = {item.LastAccessTime() ? FileTimeToTimespec(item.LastAccessTime()) : mtime, mtime};
     ::futimens(file_->Descriptor(), times);
   }
   int err = 0;

@@ -91,10 +91,10 @@ HRESULT UpdateCallback::GetProperty(uint32_t index, PROPID propID, PROPVARIANT* 
             if (item.LastWriteTime) SetPropFileTime(value, item.LastWriteTime);
             break;
           case kpidATime:
-            if (item.LastAccessTime) SetPropFileTime(value, item.LastAccessTime);
+            if (item.LastAccessTime()) SetPropFileTime(value, item.LastAccessTime());
             break;
           case kpidSymLink:
-            if (item.IsSymLink) SetPropString(value, common::Utf8ToWide(item.SymLink.str()));
+            if (item.IsSymLink) SetPropString(value, common::Utf8ToWide(item.SymLink()));
             break;
           case 21:  // kpidIsAnti: nothing we add deletes anything
             SetPropBool(value, false);
@@ -117,7 +117,7 @@ HRESULT UpdateCallback::GetStream(uint32_t index, ISequentialInStream** inStream
         archive_.CurrentItemIndex = static_cast<int>(index);
         if (item.Directory()) return S_OK;
         if (item.IsSymLink) {
-          *inStream = MakeCom<MemoryInStream>(item.SymLink).Detach();
+          *inStream = MakeCom<MemoryInStream>(item.SymLink()).Detach();
           return S_OK;
         }
         int err = 0;

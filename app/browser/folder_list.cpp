@@ -6,8 +6,8 @@ namespace velmor::browser {
 
 std::string_view TFolderList::CaptionOf(const TListRow& row) const {
   if (row.Kind == TRowKind::Parent) return "..";
-  const std::string& path = FEntries[static_cast<std::size_t>(row.Source)]->PackedName;
-  return std::string_view(path).substr(row.CaptionStart, row.CaptionLength);
+  const std::string_view path = FEntries[static_cast<std::size_t>(row.Source)]->PackedName;
+  return path.substr(row.CaptionStart, row.CaptionLength);
 }
 
 const engine::TJclCompressionItem* TFolderList::EntryOf(const TListRow& row) const {

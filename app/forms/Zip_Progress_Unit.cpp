@@ -174,7 +174,7 @@ void TZip_Progress_Form::tmFileNameTimer() {
   FCurrentItemIndex = index;
   if (index >= 0 && static_cast<size_t>(index) < archive->ItemCount()) {
     Label1->setText(
-        QString::fromStdString(browser::VisibleName(app::NameLineText(archive->Items(static_cast<size_t>(index)).PackedName))));
+        QString::fromStdString(browser::VisibleName(app::NameLineText(archive->Items(static_cast<size_t>(index)).PackedName.str()))));
   }
 }
 

@@ -14,7 +14,7 @@ std::vector<int32_t> EntriesToExtract(const browser::TFolderList& list, std::spa
     if (entry == browser::kNoEntry || static_cast<std::size_t>(entry) >= entries.size()) continue;
     marked[static_cast<std::size_t>(entry)] = true;
     if (entries[static_cast<std::size_t>(entry)]->Directory()) {
-      std::string path = entries[static_cast<std::size_t>(entry)]->PackedName;
+      std::string path = entries[static_cast<std::size_t>(entry)]->PackedName.str();
       if (path.empty() || path.back() != '/') path += '/';
       directories.push_back(std::move(path));
     }

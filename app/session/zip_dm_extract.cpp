@@ -259,7 +259,7 @@ std::string Tzip_dm::GetSmartPath(const std::string&) const {
   size_t firstNamed = 0;
   while (firstNamed < FArchive->ItemCount() && FArchive->Items(firstNamed).RootEntry) ++firstNamed;
   if (firstNamed == FArchive->ItemCount()) return folder;
-  std::string top = FArchive->Items(firstNamed).PackedName;
+  std::string top = FArchive->Items(firstNamed).PackedName.str();
   if (const size_t slash = top.find('/'); slash != std::string::npos) top.resize(slash);
   for (size_t i = firstNamed + 1; i < FArchive->ItemCount(); ++i) {
     if (FArchive->Items(i).RootEntry) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <cstring>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,18 +85,24 @@ std::string WithoutExtension(const std::string& name) {
 // folder named ".". A leading "/" stays, and a file named "." stays so: extraction refuses
 // both in every format, so they must still look so there (an empty name would take the
 // archive's own name, as the nameless stream of a compressed file does).
+// Most names are in normal form already: those keep their place in the archive's name
+// store, and only a name that changes is written anew.
 void NormalizePackedName(engine::TJclCompressionItem& item) {
-  std::string& name = item.PackedName;
+  const std::string_view stored = item.PackedName;
+  const bool backslash = stored.find('\\') != std::string_view::npos;
+  if (!backslash && !stored.starts_with("./") && stored != ".") return;
+  std::string name(stored);
   std::replace(name.begin(), name.end(), '\\', '/');
   size_t lead = 0;
   while (name.compare(lead, 2, "./") == 0) lead += 2;
   name.erase(0, lead);
   if (name == "." && item.Directory()) name.clear();
+  item.PackedName = name;
 }
 
 // A single file name ending in ".tar", with no folder part.
-bool IsPlainTarName(const std::string& name) {
-  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+bool IsPlainTarName(std::string_view name) {
+  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
   const std::string lower = common::AsciiLower(name);
   return lower.size() > 4 && lower.ends_with(".tar");
 }
@@ -175,8 +182,12 @@ void Tzip_dm::SortItems() {
       FItems.push_back(&FArchive->Items(i));
     }
   }
-  std::stable_sort(FItems.begin(), FItems.end(), [](const TJclCompressionItem* a, const TJclCompressionItem* b) {
-    return CompressionArchiveSort(a, b) < 0;
+  // Entries with the same name keep the engine's order: the items lie in one vector, so their
+  // addresses are that order. (std::sort needs no buffer beside the list, unlike stable_sort,
+  // whose half-size copy came on top of a million-entry listing's peak.)
+  std::sort(FItems.begin(), FItems.end(), [](const TJclCompressionItem* a, const TJclCompressionItem* b) {
+    const int order = CompressionArchiveSort(a, b);
+    return order != 0 ? order < 0 : std::less<const TJclCompressionItem*>()(a, b);
   });
 }
 
@@ -323,7 +334,7 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
       archive.ItemCount() == 1 && !archive.Items(0).Directory() &&
       (archive.Items(0).PackedName.empty() || IsPlainTarName(archive.Items(0).PackedName)) &&
       !archive.GetNestedArchiveName(archive.Items(0)).empty()) {
-    const std::string streamName = archive.Items(0).PackedName;
+    const std::string streamName = archive.Items(0).PackedName.str();
     std::string inner;
     try {
       const auto folder = NestedArchiveWorkFolder();

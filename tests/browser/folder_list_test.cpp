@@ -22,7 +22,7 @@ std::vector<std::string> Describe(const TFolderList& list) {
     const TListRow& row = list.Row(i);
     static constexpr char kKinds[] = {'P', 'I', 'D', 'F'};
     std::string text = std::string(list.Caption(i)) + " " + kKinds[static_cast<int>(row.Kind)] + " ";
-    text += row.Data == kNoEntry ? std::string("-") : list.Entries()[static_cast<std::size_t>(row.Data)]->PackedName;
+    text += row.Data == kNoEntry ? std::string("-") : list.Entries()[static_cast<std::size_t>(row.Data)]->PackedName.str();
     rows.push_back(text);
   }
   return rows;

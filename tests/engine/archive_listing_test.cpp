@@ -25,7 +25,7 @@ std::unique_ptr<TJclDecompressArchive> OpenAs(const std::string& formatName, con
 
 std::map<std::string, const TJclCompressionItem*> ByName(const TJclCompressionArchive& a) {
   std::map<std::string, const TJclCompressionItem*> m;
-  for (size_t i = 0; i < a.ItemCount(); ++i) m[a.Items(i).PackedName] = &a.Items(i);
+  for (size_t i = 0; i < a.ItemCount(); ++i) m[a.Items(i).PackedName.str()] = &a.Items(i);
   return m;
 }
 
@@ -186,4 +186,26 @@ TEST(ArchiveListing, EntriesSharingABlockOrStoredWithoutCompressionHaveNoOwnPack
       EXPECT_EQ(m[entry]->OwnPackedSize, c.own) << c.name << " " << entry;
     }
   }
+}
+
+// Creation and access times live beside the entry record; they are read when the archive
+// carries them and are zero when it does not.
+TEST(ArchiveListing, CreationAndAccessTimesAreReadWhenStored) {
+  const auto dir = MakeTempDir("src");
+  MakeTree(dir, {{"a.txt", "hello"}});
+  const auto out = MakeTempDir("out");
+  Make7z(out / "times.7z", dir, "-mtc=on -mta=on");
+  Make7z(out / "plain.7z", dir, "-mtc=off -mta=off");
+  auto times = OpenAs("7z", (out / "times.7z").string());
+  times->ListFiles();
+  ASSERT_EQ(times->ItemCount(), 1u);
+  EXPECT_NE(times->Items(0).CreationTime(), 0u);
+  EXPECT_NE(times->Items(0).LastAccessTime(), 0u);
+  EXPECT_NE(times->Items(0).LastWriteTime, 0u);
+  auto plain = OpenAs("7z", (out / "plain.7z").string());
+  plain->ListFiles();
+  ASSERT_EQ(plain->ItemCount(), 1u);
+  EXPECT_EQ(plain->Items(0).CreationTime(), 0u);
+  EXPECT_EQ(plain->Items(0).LastAccessTime(), 0u);
+  EXPECT_NE(plain->Items(0).LastWriteTime, 0u);
 }

@@ -30,7 +30,7 @@ bool SevenZipTests(const std::filesystem::path& archive, const std::string& pass
 
 std::set<std::string> Names(TJclCompressionArchive& a) {
   std::set<std::string> s;
-  for (size_t i = 0; i < a.ItemCount(); ++i) s.insert(a.Items(i).PackedName);
+  for (size_t i = 0; i < a.ItemCount(); ++i) s.insert(a.Items(i).PackedName.str());
   return s;
 }
 

@@ -38,7 +38,7 @@ std::vector<std::string> ListedNames(const std::filesystem::path& zip, const Nam
   archive.NameCodePage = decoding;
   archive.ListFiles();
   std::vector<std::string> names;
-  for (size_t i = 0; i < archive.ItemCount(); ++i) names.push_back(archive.Items(i).PackedName);
+  for (size_t i = 0; i < archive.ItemCount(); ++i) names.push_back(archive.Items(i).PackedName.str());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -93,7 +93,7 @@ TEST_F(ProgressWindow, ScalesTenGibibytesIntoTheBarAndNamesTheCurrentEntry) {
   // The name line follows the archive's current entry; the first entry counts like any other.
   auto* name = Child<QLabel>(form.get(), "Label1");
   session->Archive()->CurrentItemIndex = 0;
-  const std::string first = app::NameLineText(session->Archive()->Items(0).PackedName);
+  const std::string first = app::NameLineText(session->Archive()->Items(0).PackedName.str());
   EXPECT_TRUE(QTest::qWaitFor([&] { return Text(name) == first; }, 2000)) << Text(name);
 }
 

@@ -225,7 +225,7 @@ TEST_F(HandOff, CompressWithTheDialog) {
   ASSERT_NE(session.Archive(), nullptr);
   EXPECT_EQ(session.ArchiveName(), target.string());
   std::set<std::string> paths;
-  for (int i = 0; i < session.ItemCount(); ++i) paths.insert(session.Items(i)->PackedName);
+  for (int i = 0; i < session.ItemCount(); ++i) paths.insert(session.Items(i)->PackedName.str());
   EXPECT_EQ(paths, (std::set<std::string>{"a.txt", "docs", "docs/b.txt"}));
   std::string out;
   EXPECT_EQ(RunCommand("7z t -bd -ppw " + ShellQuote(target.string()), &out), 0) << out;

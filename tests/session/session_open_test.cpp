@@ -18,7 +18,7 @@ namespace {
 
 std::vector<std::string> Paths(app::Tzip_dm& s) {
   std::vector<std::string> out;
-  for (int i = 0; i < s.ItemCount(); ++i) out.push_back(s.Items(i)->PackedName);
+  for (int i = 0; i < s.ItemCount(); ++i) out.push_back(s.Items(i)->PackedName.str());
   return out;
 }
 
@@ -160,6 +160,26 @@ TEST_F(SessionOpen, EntriesAreInNormalFormAndSortedByCodeUnits) {
   // A leading "/" stays, so that extraction sees the path as absolute and refuses it.
   EXPECT_EQ(Paths(session), (std::vector<std::string>{"/abs/x", "B.txt", "C.txt", "a.txt", "win/y",
                                                       "\xF0\x9F\x98\x80.txt", "\xEF\xBD\x81.txt"}));
+}
+
+// Duplicate names (an archive may store one path twice) are listed in the order stored, also
+// when the list is long enough that the sort does more than insertion.
+TEST_F(SessionOpen, EntriesWithTheSameNameKeepTheirStoredOrder) {
+  std::vector<ZipEntrySpec> entries;
+  for (int i = 1; i <= 40; ++i) {
+    entries.push_back({(i % 3 == 0 ? "./dup.txt" : "dup.txt"), std::string(static_cast<size_t>(i), 'x')});
+    entries.push_back({"n" + std::to_string(100 - i), "y"});
+  }
+  const auto out = MakeTempDir("out");
+  WriteFile(out / "dup.zip", BuildZip(entries));
+  session.OpenArchive((out / "dup.zip").string(), false);
+  ASSERT_NE(session.Archive(), nullptr);
+  std::vector<uint64_t> sizes;
+  for (int i = 0; i < session.ItemCount(); ++i) {
+    if (session.Items(i)->PackedName == "dup.txt") sizes.push_back(session.Items(i)->FileSize);
+  }
+  ASSERT_EQ(sizes.size(), 40u);
+  for (size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(sizes[i], i + 1) << "position " << i;
 }
 
 TEST_F(SessionOpen, UnreadableFilesLeaveNoArchive) {

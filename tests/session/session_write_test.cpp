@@ -31,7 +31,7 @@ class SessionWrite : public testing::Test {
 
   std::set<std::string> Paths() {
     std::set<std::string> s;
-    for (int i = 0; i < session.ItemCount(); ++i) s.insert(session.Items(i)->PackedName);
+    for (int i = 0; i < session.ItemCount(); ++i) s.insert(session.Items(i)->PackedName.str());
     return s;
   }
   static bool SevenZipTests(const std::filesystem::path& p, const std::string& pw = "-") {
