@@ -1,12 +1,20 @@
 #include "engine/compression_archive.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <unordered_set>
+
+#include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
 
 #include "common/text_utf.h"
 #include "engine/compression_error.h"
+#include "engine/archive_hooks_observer.h"
 #include "engine/extract_callback.h"
+#include "engine/extract_workers.h"
+#include "engine/parallel_extraction.h"
 #include "engine/file_streams.h"
 #include "engine/library_name_mode.h"
 #include "engine/sevenzip_library.h"
@@ -145,18 +153,29 @@ void TJclCompressionArchive::ClearOperationSuccess() {
   for (auto& item : items_) item.OperationSuccess = TJclCompressionOperationSuccess::osNoOperation;
 }
 
+namespace {
+
+// The archive's file, or its volumes as one stream.
+ComPtr<IInStream> OpenArchiveStream(bool volumeMask, const std::vector<TJclCompressionVolume>& volumes,
+                                    const std::string& volumeName) {
+  ComPtr<IInStream> stream;
+  if (volumeMask) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& v : volumes) files.emplace_back(v.FileName);
+    auto multi = MultiVolumeInStream::Open(files);
+    if (multi) stream = ComPtr<IInStream>(multi.Get());
+  } else {
+    auto single = InFileStream::Open(volumeName);
+    if (single) stream = ComPtr<IInStream>(single.Get());
+  }
+  return stream;
+}
+
+}  // namespace
+
 void TJclCompressionArchive::OpenAndList() {
   if (!opened_) {
-    ComPtr<IInStream> stream;
-    if (volumeMask_) {
-      std::vector<std::filesystem::path> files;
-      for (const auto& v : volumes_) files.emplace_back(v.FileName);
-      auto multi = MultiVolumeInStream::Open(files);
-      if (multi) stream = ComPtr<IInStream>(multi.Get());
-    } else {
-      auto single = InFileStream::Open(volumeName_);
-      if (single) stream = ComPtr<IInStream>(single.Get());
-    }
+    ComPtr<IInStream> stream = OpenArchiveStream(volumeMask_, volumes_, volumeName_);
     if (!stream) throw EJclCompressionError("Cannot open " + volumeName_);
     if (!format_.CreateInArchive) throw EJclCompressionError("No reader for " + format_.Name);
     reader_ = format_.CreateInArchive(*this);
@@ -184,6 +203,22 @@ void TJclCompressionArchive::OpenAndList() {
   LoadItems();
 }
 
+ComPtr<IInArchive> TJclCompressionArchive::OpenAnotherReader() {
+  ComPtr<IInStream> stream = OpenArchiveStream(volumeMask_, volumes_, volumeName_);
+  if (!stream || !format_.CreateInArchive) return {};
+  ComPtr<IInArchive> reader = format_.CreateInArchive(*this);
+  if (!reader) return {};
+  const std::filesystem::path first = volumes_.empty() ? volumeName_ : volumes_[0].FileName;
+  auto callback = MakeCom<OpenCallback>(*this, first.parent_path(), first.filename().string());
+  const uint64_t maxCheck = kMaxCheckStartPosition;
+  uint32_t count = 0;
+  if (reader->Open(stream.Get(), &maxCheck, callback.Get()) != S_OK || reader->GetNumberOfItems(&count) != S_OK ||
+      count != items_.size()) {
+    return {};  // the file changed since it was listed, or the reader refuses: one reader does it all
+  }
+  return reader;
+}
+
 void TJclCompressionArchive::ReadDamageFlags() {
   if (!reader_) return;
   uint32_t flags = 0;
@@ -209,14 +244,8 @@ uint64_t TJclCompressionArchive::ArchiveBytes() const {
 
 bool TJclCompressionArchive::NoteBytesWritten(uint64_t bytes) {
   bytesWritten_ += bytes;
-  if (OutputLimitAccepted || !Limit.Passed(bytesWritten_, ArchiveBytes())) return true;
-  if (OnOutputLimit && OnOutputLimit(bytesWritten_, ArchiveBytes())) {
-    OutputLimitAccepted = true;
-    return true;
-  }
-  StoppedByOutputLimit = true;
-  CancelCurrentOperation = true;
-  return false;
+  ArchiveHooksObserver observer(*this);
+  return OutputGuardAllows(*this, bytesWritten_, observer);
 }
 
 void TJclCompressionArchive::LoadItems() {
@@ -328,21 +357,11 @@ void TJclCompressionArchive::DecodeLegacyNames(const std::vector<bool>& rawName)
 
 void TJclCompressionArchive::ListFiles() { OpenAndList(); }
 
-void TJclCompressionArchive::ExtractItems(const std::vector<uint32_t>* indices, const std::string& destDir,
-                                          bool keepPaths, bool testOnly) {
-  if (!opened_) OpenAndList();
-  std::filesystem::path dest = destDir;
-  if (!testOnly) {
-    std::error_code ec;
-    std::filesystem::create_directories(dest, ec);
-    dest = std::filesystem::absolute(dest, ec).lexically_normal();
-  }
-  DestinationDir = destDir;
-  AutoCreateSubDir = keepPaths;
-  bytesWritten_ = 0;
-  StoppedByOutputLimit = false;
-  auto callback = MakeCom<ExtractCallback>(*this, dest, keepPaths, testOnly);
-  LibraryCallFailure.Clear();
+HRESULT TJclCompressionArchive::ExtractWithOneReader(const std::vector<uint32_t>* indices,
+                                                     const std::filesystem::path& dest, bool keepPaths, bool testOnly,
+                                                     ExtractObserver& observer) {
+  CallingThreadHost host(*this, observer);
+  auto callback = MakeCom<ExtractCallback>(*this, host, dest, keepPaths, testOnly);
   HRESULT hr;
   if (indices) {
     hr = indices->empty() ? S_OK
@@ -352,11 +371,145 @@ void TJclCompressionArchive::ExtractItems(const std::vector<uint32_t>* indices, 
     hr = reader_->Extract(nullptr, 0xFFFFFFFFu, testOnly ? 1 : 0, callback.Get());
   }
   callback->FinishFolders();
+  return hr;
+}
+
+bool TJclCompressionArchive::EntriesReadIndependently(const std::vector<uint32_t>& indices, bool keepPaths) {
+  if (volumeMask_ || !reader_) return false;
+  static constexpr std::string_view kIndependent[] = {"zip", "7z", "rar", "rar5", "iso", "udf"};
+  std::string name = format_.Name;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (std::find(std::begin(kIndependent), std::end(kIndependent), name) == std::end(kIndependent)) return false;
+  PropVariant v;
+  if (reader_->GetArchiveProperty(kpidSolid, v.Receive()) == S_OK && v.AsBool().value_or(false)) return false;
+  // Entries that depend on each other's order: links (a link's target, a file written through a
+  // linked folder) and two entries with the same target (the later one meets the earlier file).
+  std::unordered_set<std::string_view> targets;
+  targets.reserve(indices.size());
+  for (const uint32_t index : indices) {
+    if (index >= items_.size()) continue;
+    const TJclCompressionItem& item = items_[index];
+    uint32_t mode = item.PosixAttributes;
+    if (mode == 0 && (item.Attributes & FILE_ATTRIBUTE_UNIX_EXTENSION)) mode = item.Attributes >> 16;
+    if (item.IsSymLink || !item.HardLink.empty() || (mode & S_IFMT) == S_IFLNK) return false;
+    if (item.Directory()) continue;
+    std::string_view target = item.PackedName;
+    if (!keepPaths) {
+      if (const size_t slash = target.find_last_of("/\\"); slash != std::string_view::npos) {
+        target.remove_prefix(slash + 1);
+      }
+    }
+    if (!targets.insert(target).second) return false;
+  }
+  return true;
+}
+
+unsigned TJclCompressionArchive::WorkersFor(const ExtractRequest& request, const std::vector<uint32_t>& indices) {
+  if (request.workers == 1 || indices.size() < 2) return 1;
+  unsigned workers = request.workers ? request.workers : ForcedWorkerCount();
+  if (workers == 1) return 1;
+  if (!EntriesReadIndependently(indices, request.keepPaths)) return 1;
+  if (workers == 0) {
+    uint64_t bytes = 0;
+    for (const uint32_t index : indices) bytes += items_[index].FileSize;
+    workers = ChooseWorkerCount(UsableProcessors(), items_.size(), indices.size(), bytes);
+  }
+  return workers;
+}
+
+ExtractReport TJclCompressionArchive::Extract(const ExtractRequest& request, ExtractObserver& observer) {
+  if (!opened_) OpenAndList();
+  std::filesystem::path dest = request.destination;
+  if (!request.testOnly) {
+    std::error_code ec;
+    std::filesystem::create_directories(dest, ec);
+    dest = std::filesystem::absolute(dest, ec).lexically_normal();
+  }
+  DestinationDir = request.destination;
+  AutoCreateSubDir = request.keepPaths;
+  bytesWritten_ = 0;
+  StoppedByOutputLimit = false;
+  LibraryCallFailure.Clear();
+
+  std::vector<uint32_t> indices;
+  if (request.all) {
+    indices.resize(items_.size());
+    for (uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
+  } else {
+    indices.reserve(request.indices.size());
+    for (const uint32_t index : request.indices) {
+      if (index < items_.size()) indices.push_back(index);
+    }
+  }
+  ExtractReport report;
+  const unsigned workers = WorkersFor(request, indices);
+  HRESULT hr = S_OK;
+  bool done = false;
+  if (workers > 1) {
+    // Folders first, by one reader: a folder an entry of the archive names is made before any
+    // file goes into it, and is never taken away again by a failing file.
+    std::vector<uint32_t> folders, files;
+    uint64_t total = 0;
+    for (const uint32_t index : indices) {
+      if (items_[index].Directory()) {
+        folders.push_back(index);
+      } else {
+        files.push_back(index);
+        total += items_[index].FileSize;
+      }
+    }
+    if (!folders.empty()) hr = ExtractWithOneReader(&folders, dest, request.keepPaths, request.testOnly, observer);
+    std::vector<std::vector<uint32_t>> batches;
+    if (hr == S_OK && !CancelCurrentOperation) batches = PlanBatches(items_, files, workers);
+    std::vector<ComPtr<IInArchive>> readers;
+    if (batches.size() > 1) {
+      readers.push_back(reader_);
+      while (readers.size() < std::min<size_t>(workers, batches.size())) {
+        ComPtr<IInArchive> another = OpenAnotherReader();
+        if (!another) break;
+        readers.push_back(std::move(another));
+      }
+    }
+    if (readers.size() > 1) {
+      const ParallelResult result =
+          ExtractInParallel(*this, observer, readers, batches, dest, request.keepPaths, request.testOnly, total);
+      for (size_t i = 1; i < readers.size(); ++i) readers[i]->Close();
+      if (result.workersRun > 0) {
+        report.workers = result.workersRun;
+        hr = result.result;
+        done = true;
+      }
+    }
+    if (!done && hr == S_OK && !CancelCurrentOperation) {
+      hr = ExtractWithOneReader(&files, dest, request.keepPaths, request.testOnly, observer);
+    }
+    done = true;
+  }
+  if (!done) hr = ExtractWithOneReader(request.all ? nullptr : &indices, dest, request.keepPaths, request.testOnly, observer);
   ReadDamageFlags();
   OutputLimitAccepted = false;
   CurrentItemIndex = -1;
   DestinationDir.clear();
   AutoCreateSubDir = true;
+  lastExtractResult_ = hr;
+  report.outcomes.reserve(items_.size());
+  for (const auto& item : items_) report.outcomes.push_back(item.OperationSuccess);
+  report.cancelled = hr == E_ABORT || CancelCurrentOperation;
+  report.stoppedByOutputLimit = StoppedByOutputLimit;
+  return report;
+}
+
+void TJclCompressionArchive::ExtractItems(const std::vector<uint32_t>* indices, const std::string& destDir,
+                                          bool keepPaths, bool testOnly) {
+  ExtractRequest request;
+  request.all = indices == nullptr;
+  if (indices) request.indices = *indices;
+  request.destination = destDir;
+  request.keepPaths = keepPaths;
+  request.testOnly = testOnly;
+  ArchiveHooksObserver observer(*this);
+  Extract(request, observer);
+  const HRESULT hr = lastExtractResult_;
   RaiseLibraryCallFailure("Extract");
   if (hr == E_ABORT || CancelCurrentOperation) throw EJclCompressionAbort("Operation cancelled", E_ABORT);
   Check(hr, "Extract");

@@ -5,6 +5,7 @@
 //   TJclCompressArchive    a new archive being written
 // An object is made for one archive file (or one set of numbered volumes) and one format.
 #include <atomic>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/com_guard.h"
 #include "engine/com_ptr.h"
 #include "engine/compression_item.h"
+#include "engine/extract_request.h"
 #include "engine/format_registry.h"
 #include "engine/legacy_names.h"
 #include "engine/sevenzip_interfaces.h"
@@ -111,6 +113,21 @@ class TJclCompressionArchive {
   // Decodes the selected entries without writing anything; raises when one failed.
   virtual void TestSelected();
 
+  // Extracts (or tests) what the request names, asking the observer every question, and
+  // reports each entry's outcome (also kept on the entries: OperationSuccess, FileName). Raises
+  // only when the archive cannot be opened; a stop or a failed entry is in the report. An
+  // archive whose entries can be read independently (see EntriesReadIndependently) is read by
+  // several readers at once when the request or the worker rule allows.
+  ExtractReport Extract(const ExtractRequest& request, ExtractObserver& observer);
+  // The library's answer to the last Extract as a whole (S_OK, E_ABORT when stopped, ...).
+  HRESULT LastExtractResult() const { return lastExtractResult_; }
+  // Whether these entries may be extracted by several readers at once: a ZIP, 7z, RAR, ISO or
+  // UDF archive, not solid and not a volume set, without links among the entries and without
+  // two entries that would be written to the same place.
+  bool EntriesReadIndependently(const std::vector<uint32_t>& indices, bool keepPaths);
+  // Adds a per-entry result that speaks of the archive as a whole to the damage found.
+  void NoteEntryResult(int32_t opRes);
+
   std::string Password;
   NameDecoding NameCodePage;
   // Set from any thread to stop the running operation at the next callback.
@@ -147,6 +164,9 @@ class TJclCompressionArchive {
  protected:
   // Opens the reader on the archive's file or volumes (once), then lists the entries.
   void OpenAndList();
+  // A new reader on the archive's file or volumes, for a worker of an extraction; null when
+  // it cannot be opened.
+  ComPtr<IInArchive> OpenAnotherReader();
   // Extracts the entries with the given indexes (all when indices is null).
   void ExtractItems(const std::vector<uint32_t>* indices, const std::string& destDir, bool keepPaths, bool testOnly);
   // Raises when a selected entry failed.
@@ -159,6 +179,7 @@ class TJclCompressionArchive {
 
   friend class ExtractCallback;
   friend class OpenCallback;
+  friend class CallingThreadHost;
 
   const TJclCompressionArchiveFormat& format_;
   std::string volumeName_;
@@ -175,10 +196,15 @@ class TJclCompressionArchive {
   bool passwordAsked_ = false;  // the open callback asked once; a decline is not asked again
   ArchiveDamage damage_;
   uint64_t bytesWritten_ = 0;  // by the running extraction
+  HRESULT lastExtractResult_ = S_OK;
+  // The number of readers for the entries of a request (1 unless they can be read independently).
+  unsigned WorkersFor(const ExtractRequest& request, const std::vector<uint32_t>& indices);
+  // Runs the library's extraction of the entries (all when indices is null) with the archive's
+  // own reader on this thread.
+  HRESULT ExtractWithOneReader(const std::vector<uint32_t>* indices, const std::filesystem::path& dest, bool keepPaths,
+                               bool testOnly, ExtractObserver& observer);
   // Adds the library's error and warning flags for the archive to damage_.
   void ReadDamageFlags();
-  // Adds a per-entry result that speaks of the archive as a whole to damage_.
-  void NoteEntryResult(int32_t opRes);
 
  public:
   // The destination and keep-paths flag of the running extraction (empty / true otherwise).

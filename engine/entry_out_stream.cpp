@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "engine/compression_archive.h"
+#include "engine/extract_host.h"
 
 namespace velmor::engine {
 
@@ -24,7 +24,7 @@ HRESULT EntryOutStream::Write(const void* data, uint32_t size, uint32_t* process
       uint32_t done = 0;
       if (file_->Write(data, keep, &done) != S_OK) writeError_ = file_->LastError() ? file_->LastError() : EIO;
       written_ += done;
-      if (!archive_.NoteBytesWritten(done)) return E_ABORT;
+      if (!host_.NoteBytesWritten(done)) return E_ABORT;
     }
     if (processed) *processed = size;
     return S_OK;

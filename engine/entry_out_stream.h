@@ -13,13 +13,13 @@
 
 namespace velmor::engine {
 
-class TJclCompressionArchive;
+class ExtractHost;
 
 class EntryOutStream final : public ComObject<EntryOutStream, ISequentialOutStream> {
  public:
   // declaredSize: the most that is written (none: no cap).
-  EntryOutStream(ComPtr<OutFileStream> file, std::optional<uint64_t> declaredSize, TJclCompressionArchive& archive)
-      : file_(std::move(file)), declaredSize_(declaredSize), archive_(archive) {}
+  EntryOutStream(ComPtr<OutFileStream> file, std::optional<uint64_t> declaredSize, ExtractHost& host)
+      : file_(std::move(file)), declaredSize_(declaredSize), host_(host) {}
 
   // Always takes the whole buffer, except when the output guard stops the extraction (E_ABORT).
   HRESULT Write(const void* data, uint32_t size, uint32_t* processed) override;
@@ -35,7 +35,7 @@ class EntryOutStream final : public ComObject<EntryOutStream, ISequentialOutStre
 
   ComPtr<OutFileStream> file_;
   std::optional<uint64_t> declaredSize_;
-  TJclCompressionArchive& archive_;
+  ExtractHost& host_;
   uint64_t written_ = 0;
   int writeError_ = 0;
   bool overflowed_ = false;

@@ -12,8 +12,10 @@
 #include "common/safe_path.h"
 #include "common/temp_registry.h"
 #include "common/text_utf.h"
+#include "engine/archive_hooks_observer.h"
 #include "engine/compression_archive.h"
 #include "engine/entry_out_stream.h"
+#include "engine/extract_host.h"
 #include "engine/file_streams.h"
 #include "engine/prop_variant.h"
 
@@ -97,9 +99,26 @@ TJclCompressionOperationSuccess OutcomeFromResult(int32_t opRes) {
   }
 }
 
+// The host of a callback made without one: the archive's own hooks, on the calling thread.
+struct ExtractCallback::OwnHost {
+  explicit OwnHost(TJclCompressionArchive& archive) : observer(archive), host(archive, observer) {}
+  ArchiveHooksObserver observer;
+  CallingThreadHost host;
+};
+
 ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::filesystem::path destDir, bool keepPaths,
                                  bool testOnly)
-    : archive_(archive), destDir_(std::move(destDir)), keepPaths_(keepPaths), testOnly_(testOnly) {
+    : ExtractCallback(archive, std::make_unique<OwnHost>(archive), std::move(destDir), keepPaths, testOnly) {}
+
+ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::unique_ptr<OwnHost> own,
+                                 std::filesystem::path destDir, bool keepPaths, bool testOnly)
+    : ExtractCallback(archive, own->host, std::move(destDir), keepPaths, testOnly) {
+  ownHost_ = std::move(own);
+}
+
+ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, ExtractHost& host, std::filesystem::path destDir,
+                                 bool keepPaths, bool testOnly)
+    : archive_(archive), host_(&host), destDir_(std::move(destDir)), keepPaths_(keepPaths), testOnly_(testOnly) {
   if (destDir_.has_parent_path() && destDir_.filename().empty()) destDir_ = destDir_.parent_path();
   std::filesystem::path root = destDir_.lexically_normal();
   if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();
@@ -167,10 +186,28 @@ void ExtractCallback::NoteMissingFolders(const std::filesystem::path& folder) {
 }
 
 void ExtractCallback::RemoveEntryFolders() {
+  bool removed = false;
   for (const auto& folder : entryFolders_) {
-    if (::rmdir(folder.c_str()) == 0) safeFolders_.erase(folder.native());
+    if (::rmdir(folder.c_str()) == 0) removed = true;
   }
   entryFolders_.clear();
+  if (!removed) return;
+  // The record of checked folders is keyed by (parent, name); a removed folder and everything
+  // numbered below it must be checked (and made) again by the next entry that needs it.
+  safeFolders_.clear();
+  host_->NoteFoldersRemoved();
+  folderGeneration_ = host_->FolderGeneration();
+}
+
+std::unique_lock<std::mutex> ExtractCallback::LockFolders() {
+  std::mutex* shared = host_->FolderLock();
+  if (!shared) return {};
+  std::unique_lock<std::mutex> lock(*shared);
+  if (const uint64_t generation = host_->FolderGeneration(); generation != folderGeneration_) {
+    safeFolders_.clear();  // another reader removed folders since this one last looked
+    folderGeneration_ = generation;
+  }
+  return lock;
 }
 
 ExtractCallback::~ExtractCallback() { DiscardTemp(); }
@@ -179,21 +216,19 @@ HRESULT ExtractCallback::SetTotal(uint64_t total) {
   return Guarded(
       [&] {
         total_ = total;
-        if (archive_.OnProgress) archive_.OnProgress(0, static_cast<int64_t>(total));
-        return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
+        host_->SetTotal(total);
+        return host_->Cancelled() ? E_ABORT : S_OK;
       },
-      &archive_.LibraryCallFailure);
+      &host_->Failure());
 }
 
 HRESULT ExtractCallback::SetCompleted(const uint64_t* completeValue) {
   return Guarded(
       [&] {
-        if (completeValue && archive_.OnProgress) {
-          archive_.OnProgress(static_cast<int64_t>(*completeValue), static_cast<int64_t>(total_));
-        }
-        return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
+        if (completeValue) host_->SetCompleted(*completeValue);
+        return host_->Cancelled() ? E_ABORT : S_OK;
       },
-      &archive_.LibraryCallFailure);
+      &host_->Failure());
 }
 
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password) {
@@ -201,20 +236,17 @@ HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password) {
       [&] {
         if (!password) return E_INVALIDARG;
         *password = nullptr;
-        if (archive_.Password.empty()) {
-          std::string pw;
-          if (!archive_.OnPassword || !archive_.OnPassword(pw) || pw.empty()) return E_ABORT;
-          archive_.Password = pw;
-        }
-        *password = AllocBstr(common::Utf8ToWide(archive_.Password));
+        std::string pw;
+        if (!host_->Password(pw) || pw.empty()) return E_ABORT;
+        *password = AllocBstr(common::Utf8ToWide(pw));
         passwordGiven_ = true;
         return S_OK;
       },
-      &archive_.LibraryCallFailure);
+      &host_->Failure());
 }
 
 HRESULT ExtractCallback::GetStream(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode) {
-  const HRESULT hr = Guarded([&] { return StartEntry(index, outStream, askExtractMode); }, &archive_.LibraryCallFailure);
+  const HRESULT hr = Guarded([&] { return StartEntry(index, outStream, askExtractMode); }, &host_->Failure());
   if (hr != S_OK) {
     DiscardTemp();
     if (outStream && *outStream) {
@@ -235,10 +267,10 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
   target_.clear();
   entryFolders_.clear();
   replacement_.Reset();
-  if (archive_.CancelCurrentOperation) return E_ABORT;
+  if (host_->Cancelled()) return E_ABORT;
   if (index >= archive_.items_.size() || archive_.items_[index].RootEntry) return S_OK;
   current_ = index;
-  archive_.CurrentItemIndex = static_cast<int>(index);
+  host_->EntryBegun(index);
   if (testOnly_) return S_OK;
   // The library asks to test instead of extract an entry whose data it already knows to be
   // bad (a block that did not decode, as after a wrong password): nothing is written, but
@@ -292,8 +324,8 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   std::string fileName = target.string();
   item.FileName = fileName;
   ComPtr<ISequentialOutStream> replacement;
-  if (archive_.OnExtract) archive_.OnExtract(index, fileName, replacement);
-  if (archive_.CancelCurrentOperation && !replacement) return E_ABORT;
+  host_->DecideTarget(index, fileName, replacement);
+  if (host_->Cancelled() && !replacement) return E_ABORT;
   if (replacement) {
     replacement_ = replacement;
     *outStream = replacement.Detach();
@@ -319,6 +351,9 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   item.FileName = target.string();
   target_ = target;
 
+  // Checking and making folders and creating the temporary file are one step for the readers
+  // working at once, as is taking a failed entry's folders away.
+  std::unique_lock<std::mutex> folderLock = LockFolders();
   if (item.Directory()) {
     if (keepPaths_) {
       NoteMissingFolders(target);
@@ -380,17 +415,17 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
   entry_ = MakeCom<EntryOutStream>(file_, item.SizeKnown ? std::optional<uint64_t>(item.FileSize) : std::nullopt,
-                                   archive_);
+                                   *host_);
   *outStream = ComPtr<ISequentialOutStream>(entry_.Get()).Detach();
   return S_OK;
 }
 
 HRESULT ExtractCallback::PrepareOperation(int32_t) {
-  return Guarded([&] { return archive_.CancelCurrentOperation ? E_ABORT : S_OK; }, &archive_.LibraryCallFailure);
+  return Guarded([&] { return host_->Cancelled() ? E_ABORT : S_OK; }, &host_->Failure());
 }
 
 HRESULT ExtractCallback::SetOperationResult(int32_t opRes) {
-  const HRESULT hr = Guarded([&] { return FinishEntry(opRes); }, &archive_.LibraryCallFailure);
+  const HRESULT hr = Guarded([&] { return FinishEntry(opRes); }, &host_->Failure());
   if (hr != S_OK) DiscardTemp();
   return hr;
 }
@@ -398,12 +433,12 @@ HRESULT ExtractCallback::SetOperationResult(int32_t opRes) {
 HRESULT ExtractCallback::FinishEntry(int32_t opRes) {
   if (current_ < 0 || static_cast<size_t>(current_) >= archive_.items_.size()) return S_OK;
   TJclCompressionItem& item = archive_.items_[static_cast<size_t>(current_)];
-  archive_.NoteEntryResult(opRes);
+  host_->NoteEntryResult(opRes);
   if (item.OperationSuccess != OS::osNoOperation) {
     // Already decided (skipped, refused, or the disk failed): keep that outcome.
   } else if (replacement_) {
     // The handler took the data; a stop leaves the entry without an outcome.
-    if (!archive_.CancelCurrentOperation) item.OperationSuccess = OutcomeOf(item, opRes);
+    if (!host_->Cancelled()) item.OperationSuccess = OutcomeOf(item, opRes);
   } else if (testOnly_ && !item.HardLink().empty() && opRes == kOK) {
     item.OperationSuccess = TestHardLink(item);
   } else if (isHardLink_) {
@@ -416,10 +451,13 @@ HRESULT ExtractCallback::FinishEntry(int32_t opRes) {
   if (item.OperationSuccess == OS::osOK && !item.Directory() && !replacement_) NoteDone(item);
   replacement_.Reset();
   DiscardTemp();
-  if (IsFailure(item.OperationSuccess)) RemoveEntryFolders();
+  if (IsFailure(item.OperationSuccess) && !entryFolders_.empty()) {
+    std::unique_lock<std::mutex> folderLock = LockFolders();
+    RemoveEntryFolders();
+  }
   entryFolders_.clear();
   current_ = -1;
-  return archive_.CancelCurrentOperation ? E_ABORT : S_OK;
+  return host_->Cancelled() ? E_ABORT : S_OK;
 }
 
 TJclCompressionOperationSuccess ExtractCallback::OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const {

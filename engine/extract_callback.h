@@ -5,6 +5,8 @@
 // when the library reports the entry intact, so that a failed, cancelled or wrong-password
 // entry never leaves a truncated file or destroys the file it was to replace.
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,9 +21,16 @@ namespace velmor::engine {
 class TJclCompressionArchive;
 class OutFileStream;
 class EntryOutStream;
+class ExtractHost;
 
 class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractCallback, ICryptoGetTextPassword> {
  public:
+  // The archive's items receive the outcomes and on-disk names of the entries this callback
+  // is given; everything shared with other readers goes through host.
+  ExtractCallback(TJclCompressionArchive& archive, ExtractHost& host, std::filesystem::path destDir, bool keepPaths,
+                  bool testOnly);
+  // A callback that answers through the archive's own hooks (OnProgress, OnPassword, OnExtract,
+  // OnOutputLimit) on the calling thread.
   ExtractCallback(TJclCompressionArchive& archive, std::filesystem::path destDir, bool keepPaths, bool testOnly);
 
   HRESULT SetTotal(uint64_t total) override;
@@ -37,6 +46,9 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
  private:
   friend class ComObject<ExtractCallback, IArchiveExtractCallback, ICryptoGetTextPassword>;
   ~ExtractCallback() override;
+  struct OwnHost;
+  ExtractCallback(TJclCompressionArchive& archive, std::unique_ptr<OwnHost> own, std::filesystem::path destDir,
+                  bool keepPaths, bool testOnly);
 
   // The bodies of GetStream and SetOperationResult, which guard them.
   HRESULT StartEntry(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
@@ -61,6 +73,9 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // The current entry failed: the folders made for it alone are taken away again (each
   // only while empty), so that a refused or failed entry leaves nothing behind.
   void RemoveEntryFolders();
+  // Takes the host's folder lock (none with one reader), forgetting the folders checked so far
+  // when another reader has removed folders since.
+  std::unique_lock<std::mutex> LockFolders();
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
   // A hard-link entry: links (or, where the file system has no hard links, copies) the file
   // an earlier entry of this run wrote; one outside the destination or not extracted is refused.
@@ -72,6 +87,8 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   void DiscardTemp();
 
   TJclCompressionArchive& archive_;
+  std::unique_ptr<OwnHost> ownHost_;
+  ExtractHost* host_;
   std::filesystem::path destDir_;
   bool keepPaths_;
   bool testOnly_;
@@ -104,6 +121,7 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   std::string rootText_;  // the destination in normal form, without a trailing "/"
   // Folders checked so far: (parent's number, name) -> the folder's number; the destination is 0.
   std::unordered_map<std::string, uint32_t> safeFolders_;
+  uint64_t folderGeneration_ = 0;
 };
 
 // Maps the library's per-entry result to the engine's outcome.

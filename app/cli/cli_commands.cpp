@@ -119,8 +119,7 @@ int CommandExtract(app::Tzip_dm& session, TerminalUI& ui, const std::string& arc
     err << "velmor-cli: nothing extracted\n";
     return kExitEntryFailed;
   }
-  const auto& report = ui.LastReport();
-  if (report.rows.empty() && session.HasEncryptedItem() && session.Archive()->Password.empty()) {
+  if (ui.LastReportRows() == 0 && session.HasEncryptedItem() && session.Archive()->Password.empty()) {
     err << "velmor-cli: no password given; nothing extracted\n";
     return kExitEntryFailed;
   }

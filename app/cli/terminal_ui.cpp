@@ -106,7 +106,7 @@ app::TOverwriteAnswer TerminalUI::AskOverwrite(const std::string& existingFile, 
 }
 
 bool TerminalUI::ShowReport(const app::TExtractReport& report) {
-  last_ = report;
+  lastRows_ = report.rows.size();
   for (const auto& row : report.rows) out_ << OutcomeWord(row.result) << '\t' << common::EscapeControls(row.path) << '\n';
   out_.flush();
   return false;

@@ -28,7 +28,9 @@ class TerminalUI : public app::TSessionUI {
   // Prints the question on standard error with the answer: yes with --force, else no.
   bool AskContinue(const std::string& question) override;
 
-  const app::TExtractReport& LastReport() const { return last_; }
+  // The number of rows the last report printed (its rows are not kept: a report of a million
+  // entries would be held twice).
+  size_t LastReportRows() const { return lastRows_; }
 
  private:
   bool passwordFromStdin_;
@@ -40,7 +42,7 @@ class TerminalUI : public app::TSessionUI {
   bool force_;
   bool stdinUsed_ = false;
   int retries_ = 0;
-  app::TExtractReport last_;
+  size_t lastRows_ = 0;
 };
 
 // The English word the command line prints for an outcome.

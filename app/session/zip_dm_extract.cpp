@@ -68,12 +68,8 @@ bool Tzip_dm::OnArchiveExtract(uint32_t AIndex, std::string& FileName,
     if (!keepPaths) FileName = dest;
     return true;
   }
-  if (!keepPaths && item.PackedName.find('/') != std::string::npos) {
-    FileName = dest + std::filesystem::path(FileName).filename().string();
-  }
-  // Doubled separators collapse to one.
-  for (size_t at; (at = FileName.find("//")) != std::string::npos;) FileName.erase(at, 1);
-
+  // FileName comes final from the engine: inside the destination, flattened when not keeping
+  // paths, in normal form.
   if (AnythingAt(FileName)) {
     if (!FQuestion) AskOverwrite(FileName, item.LastWriteTime, item.FileSize);
     if (FDoStop) {

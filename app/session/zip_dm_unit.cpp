@@ -26,6 +26,13 @@ using engine::TJclCompressionArchiveFormats;
 
 namespace {
 
+// Formats whose single stream is itself an archive to open (x.tar.gz, x.tar.bz2, an RPM's
+// payload), told by the library's own format name, not by the name shown for it.
+bool WrapsOneArchive(const engine::TJclCompressionArchiveFormat& format) {
+  const std::string name = common::AsciiLower(format.Name);
+  return name == "gzip" || name == "bzip2" || name == "rpm";
+}
+
 std::string OwnFolderName() { return std::to_string(::getpid()); }
 
 // The temporary folder's "velmor", unless another user holds that name there (a shared /tmp):
@@ -326,11 +333,10 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
   }
 
   TJclCompressionArchive& archive = *FArchive;
-  const std::string& kind = archive.ArchiveName();
   const TJclCompressionArchiveFormat& outerFormat = archive.Format();
   // The stream's own name counts when it is a plain tar name (gzip keeps one; Velmor's own
   // .tgz files carry "x.tar"), so that such a file opens as the tar inside, as unnamed ones do.
-  if (!AReCall && (kind == "Rpm archive" || kind == "GZip archive" || kind == "BZip2 archive") &&
+  if (!AReCall && WrapsOneArchive(outerFormat) &&
       archive.ItemCount() == 1 && !archive.Items(0).Directory() &&
       (archive.Items(0).PackedName.empty() || IsPlainTarName(archive.Items(0).PackedName)) &&
       !archive.GetNestedArchiveName(archive.Items(0)).empty()) {

@@ -8,6 +8,7 @@
 
 #include "app/session/zip_dm_unit.h"
 #include "engine/archive_fixtures.h"
+#include "engine/extract_workers.h"
 #include "session/scripted_ui.h"
 #include "support/tar_builder.h"
 #include "support/test_support.h"
@@ -18,14 +19,19 @@ using OS = engine::TJclCompressionOperationSuccess;
 
 namespace {
 
-class ExtractOutcomes : public testing::Test {
+// Every case runs with one reader and with three (where the archive allows several).
+class ExtractOutcomes : public testing::TestWithParam<unsigned> {
  protected:
   ScriptedUI ui;
   app::Tzip_dm session{ui};
   std::filesystem::path mounted_;
 
-  void SetUp() override { session.SetLanguage("ko-KR"); }
+  void SetUp() override {
+    engine::SetForcedWorkerCount(GetParam());
+    session.SetLanguage("ko-KR");
+  }
   void TearDown() override {
+    engine::SetForcedWorkerCount(0);
     session.CloseArchive();
     if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
   }
@@ -89,7 +95,10 @@ std::string NoisyData(size_t size) {
 
 }  // namespace
 
-TEST_F(ExtractOutcomes, HardLinksAreMadeAgainFromTheirTargetInTheDestination) {
+INSTANTIATE_TEST_SUITE_P(Workers, ExtractOutcomes, testing::Values(1u, 3u),
+                         [](const testing::TestParamInfo<unsigned>& info) { return "Readers" + std::to_string(info.param); });
+
+TEST_P(ExtractOutcomes, HardLinksAreMadeAgainFromTheirTargetInTheDestination) {
   const auto src = MakeTempDir("src");
   MakeTree(src, {{"a.txt", "hello"}, {"d/c.txt", "other"}});
   std::filesystem::create_hard_link(src / "a.txt", src / "b.txt");
@@ -117,7 +126,7 @@ TEST_F(ExtractOutcomes, HardLinksAreMadeAgainFromTheirTargetInTheDestination) {
   EXPECT_TRUE(session.TestArchive());
 }
 
-TEST_F(ExtractOutcomes, HardLinksOutsideOrToEntriesNotExtractedFail) {
+TEST_P(ExtractOutcomes, HardLinksOutsideOrToEntriesNotExtractedFail) {
   const auto arc = MakeTempDir("arc") / "links.tar";
   WriteFile(arc, BuildTar({{"climb.txt", "", '1', "../outside.txt"},
                            {"absolute.txt", "", '1', "/etc/hostname"},
@@ -148,7 +157,7 @@ TEST_F(ExtractOutcomes, HardLinksOutsideOrToEntriesNotExtractedFail) {
   EXPECT_EQ(Entry("fine.txt")->OperationSuccess, OS::osOK);
 }
 
-TEST_F(ExtractOutcomes, DamageOfTheArchiveItselfIsReported) {
+TEST_P(ExtractOutcomes, DamageOfTheArchiveItselfIsReported) {
   const auto src = MakeTempDir("src");
   MakeTree(src, {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}});
   const std::string tar = ReadFile(GnuTar(src, "a.txt b.txt c.txt"));
@@ -189,7 +198,7 @@ TEST_F(ExtractOutcomes, DamageOfTheArchiveItselfIsReported) {
   EXPECT_FALSE(session.Archive()->Damage().Any());
 }
 
-TEST_F(ExtractOutcomes, TheRootFolderEntryOfADotArchiveIsNotListed) {
+TEST_P(ExtractOutcomes, TheRootFolderEntryOfADotArchiveIsNotListed) {
   const auto src = MakeTempDir("src");
   MakeTree(src, {{"a.txt", "alpha"}, {"d/b.txt", "beta"}});
   for (const char* flags : {"cf", "czf"}) {
@@ -209,7 +218,7 @@ TEST_F(ExtractOutcomes, TheRootFolderEntryOfADotArchiveIsNotListed) {
   }
 }
 
-TEST_F(ExtractOutcomes, AFullDiskFailsTheEntriesThatDoNotFitAndTheRestGoOn) {
+TEST_P(ExtractOutcomes, AFullDiskFailsTheEntriesThatDoNotFitAndTheRestGoOn) {
   const auto src = MakeTempDir("src");
   MakeTree(src, {{"big.bin", NoisyData(1536 * 1024)}, {"small.txt", "small"}});
   for (const char* type : {"zip", "tar", "7z"}) {
@@ -248,7 +257,7 @@ TEST_F(ExtractOutcomes, AFullDiskFailsTheEntriesThatDoNotFitAndTheRestGoOn) {
   }
 }
 
-TEST_F(ExtractOutcomes, AFullDiskFailsAnAceEntryAndTheRestGoOn) {
+TEST_P(ExtractOutcomes, AFullDiskFailsAnAceEntryAndTheRestGoOn) {
   const auto disk = SmallDisk("8k");
   if (disk.empty()) GTEST_SKIP() << "no tmpfs can be mounted here";
   Open(DataPath("samples/ace/v1/zdir.ace"));  // chattr.1 (9,148 bytes) comes first
@@ -261,7 +270,7 @@ TEST_F(ExtractOutcomes, AFullDiskFailsAnAceEntryAndTheRestGoOn) {
   for (const auto& row : ui.reports[0].rows) EXPECT_NE(row.result, OS::osNoOperation) << row.path;
 }
 
-TEST_F(ExtractOutcomes, AnOutputFarLargerThanTheArchiveAsksFirst) {
+TEST_P(ExtractOutcomes, AnOutputFarLargerThanTheArchiveAsksFirst) {
   const auto src = MakeTempDir("src");
   MakeTree(src, {{"zeros.bin", std::string(4 << 20, '\0')}, {"z2.bin", std::string(4 << 20, '\0')}});
   const auto bomb7z = MakeTempDir("arc") / "bomb.7z";
@@ -293,7 +302,7 @@ TEST_F(ExtractOutcomes, AnOutputFarLargerThanTheArchiveAsksFirst) {
   EXPECT_EQ(std::filesystem::file_size(dest / "zeros.bin"), 4u << 20);
 }
 
-TEST_F(ExtractOutcomes, AStreamWithoutADeclaredSizeIsStoppedWhileWriting) {
+TEST_P(ExtractOutcomes, AStreamWithoutADeclaredSizeIsStoppedWhileWriting) {
   const auto dir = MakeTempDir("arc");
   WriteFile(dir / "zeros", std::string(8 << 20, '\0'));
   std::string log;

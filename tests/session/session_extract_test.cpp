@@ -10,6 +10,7 @@
 #include "app/dialog_logic/unique_name.h"
 #include "app/session/zip_dm_unit.h"
 #include "engine/archive_fixtures.h"
+#include "engine/extract_workers.h"
 #include "session/scripted_ui.h"
 #include "support/tar_builder.h"
 #include "support/test_support.h"
@@ -21,12 +22,17 @@ using app::TOverwriteChoice;
 
 namespace {
 
-class SessionExtract : public testing::Test {
+// Every case runs with one reader and with three (where the archive allows several).
+class SessionExtract : public testing::TestWithParam<unsigned> {
  protected:
   ScriptedUI ui;
   app::Tzip_dm session{ui};
 
-  void SetUp() override { session.SetLanguage("ko-KR"); }
+  void SetUp() override {
+    engine::SetForcedWorkerCount(GetParam());
+    session.SetLanguage("ko-KR");
+  }
+  void TearDown() override { engine::SetForcedWorkerCount(0); }
 
   std::filesystem::path MakeZip(const std::map<std::string, std::string>& files, const std::string& switches = "") {
     const auto src = MakeTempDir("src");
@@ -53,7 +59,10 @@ class SessionExtract : public testing::Test {
 
 }  // namespace
 
-TEST_F(SessionExtract, ExtractsEverythingAndReportsTheCounts) {
+INSTANTIATE_TEST_SUITE_P(Workers, SessionExtract, testing::Values(1u, 3u),
+                         [](const testing::TestParamInfo<unsigned>& info) { return "Readers" + std::to_string(info.param); });
+
+TEST_P(SessionExtract, ExtractsEverythingAndReportsTheCounts) {
   Open(MakeZip({{"a.txt", "a"}, {"d1/b.txt", "b"}, {"d1/d2/c.txt", "c"}, {"d3/e.txt", "e"}, {"f.txt", "f"},
                 {"g.txt", "g"}, {"h.txt", "h"}}));
   ASSERT_EQ(session.ItemCount(), 10);  // 7 files, 3 folders
@@ -70,7 +79,7 @@ TEST_F(SessionExtract, ExtractsEverythingAndReportsTheCounts) {
   EXPECT_EQ(ui.mainWindowDisabled, 0) << "the main window is enabled again";
 }
 
-TEST_F(SessionExtract, DuplicatePolicies) {
+TEST_P(SessionExtract, DuplicatePolicies) {
   Open(MakeZip({{"a/x.txt", "from a"}, {"b/x.txt", "from b"}}));
   struct Case {
     app::TExtract_Q_Type policy;
@@ -109,7 +118,7 @@ TEST_F(SessionExtract, DuplicatePolicies) {
   }
 }
 
-TEST_F(SessionExtract, StopInTheDuplicateQuestionCancelsTheRest) {
+TEST_P(SessionExtract, StopInTheDuplicateQuestionCancelsTheRest) {
   Open(MakeZip({{"a.txt", "new a"}, {"b.txt", "new b"}, {"c.txt", "new c"}}));
   const auto dest = MakeTempDir("dest");
   WriteFile(dest / "b.txt", "old b");
@@ -170,7 +179,7 @@ constexpr EncryptedKind kEncryptedKinds[] = {
     {"t.zip", "-tzip -pright"},
 };
 
-TEST_F(SessionExtract, WrongPasswordThenCancelGivesFailedRowsAndForgetsIt) {
+TEST_P(SessionExtract, WrongPasswordThenCancelGivesFailedRowsAndForgetsIt) {
   for (const auto& kind : kEncryptedKinds) {
     SCOPED_TRACE(kind.switches);
     const auto src = MakeTempDir("src");
@@ -212,7 +221,7 @@ TEST_F(SessionExtract, WrongPasswordThenCancelGivesFailedRowsAndForgetsIt) {
   }
 }
 
-TEST_F(SessionExtract, WrongPasswordThenRightRetriesTheFailedEntriesInTheSameExtraction) {
+TEST_P(SessionExtract, WrongPasswordThenRightRetriesTheFailedEntriesInTheSameExtraction) {
   for (const auto& kind : kEncryptedKinds) {
     SCOPED_TRACE(kind.switches);
     const auto src = MakeTempDir("src");
@@ -238,7 +247,7 @@ TEST_F(SessionExtract, WrongPasswordThenRightRetriesTheFailedEntriesInTheSameExt
   }
 }
 
-TEST_F(SessionExtract, ExtractionWithoutReportForgetsAWrongPasswordToo) {
+TEST_P(SessionExtract, ExtractionWithoutReportForgetsAWrongPasswordToo) {
   Open(MakeZip({{"s.txt", std::string(3000, 's')}}, "-pright -mem=AES256"));
   ui.passwords = {std::string("wrong")};
   session.ExtractArchive(MakeTempDir("dest").string(), app::teqt_Req, true, true, /*ShowResult=*/false, false);
@@ -246,7 +255,7 @@ TEST_F(SessionExtract, ExtractionWithoutReportForgetsAWrongPasswordToo) {
   EXPECT_TRUE(session.Archive()->Password.empty());
 }
 
-TEST_F(SessionExtract, CancelledPasswordExtractsNothing) {
+TEST_P(SessionExtract, CancelledPasswordExtractsNothing) {
   Open(MakeZip({{"s.txt", "s"}}, "-pright"));
   const auto dest = MakeTempDir("dest");
   ui.passwords = {std::nullopt};
@@ -255,7 +264,7 @@ TEST_F(SessionExtract, CancelledPasswordExtractsNothing) {
   EXPECT_TRUE(FilesBelow(dest).empty());
 }
 
-TEST_F(SessionExtract, HostileArchivesWriteNothingOutsideTheDestination) {
+TEST_P(SessionExtract, HostileArchivesWriteNothingOutsideTheDestination) {
   const auto arcDir = MakeTempDir("hostile");
   WriteFile(arcDir / "climb.zip", BuildZip({{"../evil.txt", "x"}, {"ok.txt", "fine"}, {"a/../../evil2.txt", "x"}}));
   WriteFile(arcDir / "absolute.zip", BuildZip({{"/tmp/velmor-evil-abs.txt", "x"}, {"ok.txt", "fine"}}));
@@ -318,7 +327,7 @@ TEST_F(SessionExtract, HostileArchivesWriteNothingOutsideTheDestination) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
-TEST_F(SessionExtract, NestingDeeperThanTheLimitIsRefused) {
+TEST_P(SessionExtract, NestingDeeperThanTheLimitIsRefused) {
   const auto arcDir = MakeTempDir("nest");
   struct Case {
     size_t depth;  // components of the file's path, its name included
@@ -342,7 +351,7 @@ TEST_F(SessionExtract, NestingDeeperThanTheLimitIsRefused) {
   }
 }
 
-TEST_F(SessionExtract, LinksInsideTheDestinationAreCreated) {
+TEST_P(SessionExtract, LinksInsideTheDestinationAreCreated) {
   const auto arc = MakeTempDir("arc") / "links.tar";
   WriteFile(arc, BuildTar({{"dir/", "", '5'}, {"dir/file.txt", "data"}, {"dir/link", "", '2', "file.txt"}}));
   Open(arc);
@@ -353,7 +362,7 @@ TEST_F(SessionExtract, LinksInsideTheDestinationAreCreated) {
   EXPECT_EQ(ui.reports[0].failed, 0);
 }
 
-TEST_F(SessionExtract, SmartPathDependsOnTheTopLevelNames) {
+TEST_P(SessionExtract, SmartPathDependsOnTheTopLevelNames) {
   const auto dir = MakeTempDir("smart");
   struct Case {
     std::vector<ZipEntrySpec> entries;
@@ -372,7 +381,7 @@ TEST_F(SessionExtract, SmartPathDependsOnTheTopLevelNames) {
   }
 }
 
-TEST_F(SessionExtract, OpeningAnEntryWithAWrongPasswordAsksAgainAndACancelLeavesNoFile) {
+TEST_P(SessionExtract, OpeningAnEntryWithAWrongPasswordAsksAgainAndACancelLeavesNoFile) {
   for (const auto& kind : kEncryptedKinds) {
     SCOPED_TRACE(kind.switches);
     const auto src = MakeTempDir("src");
