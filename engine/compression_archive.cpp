@@ -391,7 +391,7 @@ bool TJclCompressionArchive::EntriesReadIndependently(const std::vector<uint32_t
     const TJclCompressionItem& item = items_[index];
     uint32_t mode = item.PosixAttributes;
     if (mode == 0 && (item.Attributes & FILE_ATTRIBUTE_UNIX_EXTENSION)) mode = item.Attributes >> 16;
-    if (item.IsSymLink || !item.HardLink.empty() || (mode & S_IFMT) == S_IFLNK) return false;
+    if (item.IsSymLink || !item.HardLink().empty() || (mode & S_IFMT) == S_IFLNK) return false;
     if (item.Directory()) continue;
     std::string_view target = item.PackedName;
     if (!keepPaths) {

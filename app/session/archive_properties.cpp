@@ -83,13 +83,13 @@ std::vector<TPropertyLine> EntryProperties(Tzip_dm& session, int32_t entry) {
   engine::TJclCompressionArchive* archive = session.Archive();
   const engine::TJclCompressionItem* item = archive ? session.Items(entry) : nullptr;
   if (!item) return {};
-  const std::string& path = item->PackedName;
+  const std::string path = item->PackedName.str();
   const bool directory = item->Directory();
   std::vector<TPropertyLine> lines;
   lines.push_back({_T("이름"), NameOf(path)});
   lines.push_back({_T("위치"), FolderOf(path)});
   lines.push_back({_T("종류"), directory ? _T("폴더 항목") : item->IsSymLink ? _T("링크") : _T("파일")});
-  if (item->IsSymLink) lines.push_back({_T("링크 대상"), item->SymLink.str()});
+  if (item->IsSymLink) lines.push_back({_T("링크 대상"), item->SymLink()});
   if (!directory) {
     lines.push_back({_T("원본크기"), Bytes(item->FileSize)});
     lines.push_back({_T("압축크기"), Bytes(item->PackedSize)});

@@ -178,7 +178,7 @@ TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
     }
     ++report.total;
     const bool reached = item->OperationSuccess != OS::osNoOperation;
-    const std::string& file = item->FileName.empty() ? item->PackedName : item->FileName.str();
+    std::string file = item->FileName.empty() ? item->PackedName.str() : item->FileName.str();
     report.rows.push_back({file, reached ? OutcomeText(item->OperationSuccess) : _T("취소"), item->OperationSuccess});
     if (item->OperationSuccess == OS::osOK) {
       ++report.succeeded;

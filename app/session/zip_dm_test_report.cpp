@@ -39,7 +39,7 @@ TExtractReport Tzip_dm::TestArchiveWithReport() {
     OS outcome = item->OperationSuccess;
     // Not reached (stopped, or the password was declined): it was not tested.
     if (outcome == OS::osNoOperation) outcome = OS::osSkip;
-    report.rows.push_back({item->PackedName, OutcomeText(outcome), outcome});
+    report.rows.push_back({item->PackedName.str(), OutcomeText(outcome), outcome});
     if (outcome == OS::osOK) ++report.succeeded;
     if (engine::IsFailure(outcome)) ++report.failed;
   }

@@ -122,6 +122,8 @@ void SettingsStore::SetValue(std::string_view section, std::string_view key, std
 void SettingsStore::RemoveValue(std::string_view section, std::string_view key) {
   const std::lock_guard lock(mutex_);
   ini_.DeleteKey(section, key);
+}
+
 std::vector<std::string> SettingsStore::RecentDestinations() const {
   const std::lock_guard lock(mutex_);
   std::vector<std::string> folders;

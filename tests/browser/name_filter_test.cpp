@@ -80,7 +80,7 @@ TEST(NameFilter, WholeArchiveGivesEveryMatchingEntryByNameWithItsFolder) {
   // A row stands for its entry, and the folder column says where it lies.
   for (std::size_t row = 0; row < list.RowCount(); ++row) {
     EXPECT_EQ(list.Row(row).Kind, TRowKind::File);
-    EXPECT_EQ(list.EntryOf(list.Row(row))->PackedName.substr(list.Row(row).CaptionStart), list.Caption(row));
+    EXPECT_EQ(list.EntryOf(list.Row(row))->PackedName.view().substr(list.Row(row).CaptionStart), list.Caption(row));
   }
   for (std::size_t row = 0; row < list.RowCount(); ++row) {
     if (list.Caption(row) == "Report.TXT") {

@@ -254,10 +254,10 @@ TEST(ParallelExtraction, OneFailingEntryLeavesTheOthersAndIsReportedOnce) {
       const auto& item = archive->Items(i);
       if (item.Directory()) continue;
       ++files;
-      const bool bad = item.PackedName.find("bad.txt") != std::string::npos;
-      EXPECT_EQ(report.outcomes[i], bad ? c.outcome : OS::osOK) << item.PackedName;
+      const bool bad = item.PackedName.view().find("bad.txt") != std::string::npos;
+      EXPECT_EQ(report.outcomes[i], bad ? c.outcome : OS::osOK) << item.PackedName.str();
       if (!bad) {
-        EXPECT_EQ(ReadFile(dest / item.PackedName), files_at(plain, item.PackedName)) << item.PackedName;
+        EXPECT_EQ(ReadFile(dest / item.PackedName.str()), files_at(plain, item.PackedName.str())) << item.PackedName.str();
       }
     }
     EXPECT_EQ(files, 13u);

@@ -138,7 +138,7 @@ TEST_F(SessionExtract, ReportCountsTheFilesAskedForAndMarksWhatAStopLeftUndone) 
     const auto dest = MakeTempDir("dest");
     session.Archive_Sel_Init();
     for (int i = 0; i < session.ItemCount(); ++i) {
-      const std::string& name = session.Items(i)->PackedName;
+      const std::string name = session.Items(i)->PackedName.str();
       session.Items(i)->Selected = name == "a.txt" || name == "d" || name == "d/e.txt" || name == "d/f.txt";
     }
     session.ExtractArchive(dest.string(), app::teqt_Req, true, false, true, false);

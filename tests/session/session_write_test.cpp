@@ -177,7 +177,7 @@ TEST_F(SessionWrite, AddReplacesNamesRegardlessOfCaseAndDeleteRemoves) {
 
   session.Archive_Sel_Init();
   for (int i = 0; i < session.ItemCount(); ++i) {
-    if (session.Items(i)->PackedName.rfind("docs", 0) == 0) session.Items(i)->Selected = true;
+    if (session.Items(i)->PackedName.view().starts_with("docs")) session.Items(i)->Selected = true;
   }
   session.DeleteSelected();
   session.OpenArchive((dir / "u.zip").string(), false);
