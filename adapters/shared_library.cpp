@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "common/temp_registry.h"
+
 namespace velmor::adapters {
 
 std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::filesystem::path& folder, const std::string& fileName) {
@@ -12,6 +14,12 @@ std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::filesystem::path& 
   if (ec || !std::filesystem::is_regular_file(path, ec)) return nullptr;
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return nullptr;
+  // Our decoder libraries write part files; their names go into this program's table, which
+  // the signal handler reads (each library has its own copy of that table otherwise).
+  using Forward = void (*)(common::TempNameRegistrar, common::TempSlotRelease);
+  if (const auto forward = reinterpret_cast<Forward>(::dlsym(handle, "VelmorForwardTempNames"))) {
+    forward(&common::RegisterTempNameForLibrary, &common::UnregisterTempForLibrary);
+  }
   return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
 }
 

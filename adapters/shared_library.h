@@ -1,7 +1,8 @@
 #pragma once
 // A decoder library loaded by its full path (the program's own folder joined with its file
 // name): never by bare name and never through the system's library search. The module is
-// released with the object.
+// released with the object. A library that offers VelmorForwardTempNames is given this
+// program's temporary-file registration on loading.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -3,56 +3,146 @@
 #include <cerrno>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
+
+#include "common/own_temp_names.h"
 
 namespace velmor::common {
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+// Keeps errno of the first failure.
+void Note(int* error, int e) {
+  if (*error == 0) *error = e != 0 ? e : EIO;
+}
+
+}  // namespace
+
+std::filesystem::path TempNameBeside(const std::filesystem::path& target, std::string_view ending) {
+  return target.parent_path() /
+         ("." + target.filename().string().substr(0, 64) + OwnTempTag() + std::string(ending));
+}
+
+int CreateNewFile(const std::filesystem::path& path, mode_t mode, bool readWrite) noexcept {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_WRONLY) | kTempFileOpenFlags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool RenameInPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) noexcept {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
   return true;
 }
 
-// Makes the rename itself durable; a failure here does not undo the write, so it is ignored.
-void SyncFolder(const std::filesystem::path& folder) {
+void SyncFolder(const std::filesystem::path& folder) noexcept {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) noexcept {
+AtomicFile::AtomicFile(std::filesystem::path target, const AtomicFileOptions& options) noexcept
+    : target_(std::move(target)), options_(options) {
   try {
-    std::string temp = file.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // The replacement keeps the old file's permissions (mkostemp would leave it 0600).
-    struct stat old {};
-    if (::stat(file.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), file.c_str()) != 0) {
-      ::unlink(temp.c_str());
-      return false;
+    // A name of our own is taken almost always at the first try; a few more cover the
+    // improbable case of a clash with a name left by a process whose id was reused.
+    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+      temporary_ = TempNameBeside(target_, options_.ending);
+      // Registered by name before it is made, so that no signal falls between the two.
+      registration_ = TTempRegistration(RegisterTempName(temporary_.string()));
+      fd_ = CreateNewFile(temporary_, options_.mode, options_.readWrite);
+      if (fd_ < 0 && errno != EEXIST) break;
     }
-    SyncFolder(file.parent_path());
-    return true;
+    if (fd_ < 0) {
+      Note(&error_, errno);
+      registration_ = TTempRegistration();
+      temporary_.clear();
+    }
   } catch (...) {
+    Note(&error_, ENOMEM);
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) Discard();
+}
+
+bool AtomicFile::Write(std::span<const uint8_t> bytes) noexcept {
+  if (fd_ < 0 || error_ != 0) {
+    Note(&error_, EBADF);
     return false;
   }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Note(&error_, errno);
+      return false;
+    }
+    if (n == 0) {
+      Note(&error_, ENOSPC);
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool AtomicFile::Write(std::string_view bytes) noexcept {
+  return Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+bool AtomicFile::Commit() noexcept {
+  if (committed_) return true;
+  if (fd_ < 0 || error_ != 0) {
+    Note(&error_, EBADF);
+    Discard();
+    return false;
+  }
+  if (options_.sync != SyncPolicy::None && ::fsync(fd_) != 0) Note(&error_, errno);
+  if (::close(fd_) != 0 && error_ == 0) Note(&error_, errno);
+  fd_ = -1;
+  if (error_ == 0 && !RenameInPlace(temporary_, target_, options_.replace)) Note(&error_, errno);
+  if (error_ != 0) {
+    Discard();
+    return false;
+  }
+  committed_ = true;
+  registration_ = TTempRegistration();
+  if (options_.sync == SyncPolicy::FileAndFolder) SyncFolder(target_.parent_path());
+  return true;
+}
+
+void AtomicFile::Discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+  registration_ = TTempRegistration();
+}
+
+bool AtomicFile::Restart() noexcept {
+  if (fd_ < 0) return false;
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    Note(&error_, errno);
+    return false;
+  }
+  error_ = 0;
+  return true;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) noexcept {
+  AtomicFile out(file, {.mode = 0600, .sync = SyncPolicy::FileAndFolder, .ending = ".tmp"});
+  if (!out.Ok()) return false;
+  // The replacement keeps the old file's permissions; a new file stays private (0600).
+  struct stat old {};
+  if (::stat(file.c_str(), &old) == 0) ::fchmod(out.Descriptor(), old.st_mode & 07777);
+  return out.Write(bytes) && out.Commit();
 }
 
 }  // namespace velmor::common

@@ -61,6 +61,12 @@ void RemoveAll() {
   }
 }
 
+// Set in a decoder library's copy of this table: its name registrations go to the program's.
+// Only names are forwarded (the decoders register nothing else), so a slot number released
+// through g_forwardRelease always came from the program's table.
+std::atomic<TempNameRegistrar> g_forwardName{nullptr};
+std::atomic<TempSlotRelease> g_forwardRelease{nullptr};
+
 void OnSignal(int sig) {
   const int savedErrno = errno;
   RemoveAll();
@@ -86,12 +92,36 @@ int RegisterTempFile(const std::string& path) {
   return Claim(path, false, st.st_dev, st.st_ino);
 }
 
-int RegisterTempName(const std::string& path) { return Claim(path, false, 0, 0, /*anyFile=*/true); }
+int RegisterTempName(const std::string& path) {
+  if (const TempNameRegistrar forward = g_forwardName.load(std::memory_order_acquire)) return forward(path.c_str());
+  return Claim(path, false, 0, 0, /*anyFile=*/true);
+}
+
+void ForwardTempRegistrations(TempNameRegistrar registerName, TempSlotRelease release) {
+  if (registerName == nullptr || release == nullptr) return;
+  g_forwardRelease.store(release, std::memory_order_release);
+  g_forwardName.store(registerName, std::memory_order_release);
+}
+
+int RegisterTempNameForLibrary(const char* path) {
+  try {
+    return path != nullptr ? RegisterTempName(path) : -1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+void UnregisterTempForLibrary(int slot) { UnregisterTemp(slot); }
 
 int RegisterTempFolder(const std::string& path) { return Claim(path, true, 0, 0); }
 
 void UnregisterTemp(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
+  if (slot < 0) return;
+  if (const TempSlotRelease forward = g_forwardRelease.load(std::memory_order_acquire)) {
+    forward(slot);
+    return;
+  }
+  if (slot >= kSlots) return;
   g_slots[slot].state.store(kFree, std::memory_order_release);
 }
 

@@ -39,6 +39,18 @@ class TTempRegistration {
   int slot_ = -1;
 };
 
+// A decoder library carries its own copy of this table, which no signal handler reads. The
+// program hands it its own registration functions (through the library's entry point
+// VelmorForwardTempNames, called on loading), and from then on the library's registrations
+// go into the program's table, so that the program's handler removes its temporary files too.
+using TempNameRegistrar = int (*)(const char* path);
+using TempSlotRelease = void (*)(int slot);
+void ForwardTempRegistrations(TempNameRegistrar registerName, TempSlotRelease release);
+
+// The program's own registration functions in the form that ForwardTempRegistrations takes.
+int RegisterTempNameForLibrary(const char* path);
+void UnregisterTempForLibrary(int slot);
+
 // Installs the handler for SIGINT, SIGTERM and SIGHUP (once; later calls do nothing).
 void RemoveTempsOnSignals();
 

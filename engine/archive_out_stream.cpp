@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/atomic_file_write.h"
 #include "common/own_temp_names.h"
 #include "engine/file_streams.h"
 
@@ -21,29 +22,7 @@ HRESULT FromErrno(int e) {
 }
 
 // The temporary name of a part: hidden, beside it, carrying this process's id.
-std::string TempNameFor(const std::string& final) {
-  const std::filesystem::path p(final);
-  return (p.parent_path() / ("." + p.filename().string().substr(0, 128) + common::OwnTempTag() + ".tmp")).string();
-}
-
-// Renames from to to unless something exists at to (EEXIST then). File systems without an
-// exclusive rename get a hard link and the removal of the old name, which is just as exclusive.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
-
-void SyncFolder(const std::string& file) {
-  const std::string folder = std::filesystem::path(file).parent_path().string();
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
+std::string TempNameFor(const std::string& final) { return common::TempNameBeside(final, ".tmp").string(); }
 
 }  // namespace
 
@@ -71,7 +50,7 @@ bool ArchiveOutStream::EnsurePart(size_t index) {
     registrations_.reserve(registrations_.size() + 1);
     // Registered by name before it is made, so that no signal falls between the two.
     registrations_.emplace_back(common::RegisterTempName(temp));
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
+    const int fd = common::CreateNewFile(temp, static_cast<mode_t>(mode_), /*readWrite=*/true);
     if (fd < 0) {
       error_ = errno;
       registrations_.pop_back();
@@ -176,8 +155,7 @@ bool ArchiveOutStream::Finish(std::string* error) {
 
 bool ArchiveOutStream::Install(std::string* error) {
   for (size_t i = 0; i < temps_.size(); ++i) {
-    const bool placed = neverReplace_ ? RenameNoReplace(temps_[i], finals_[i])
-                                      : ::rename(temps_[i].c_str(), finals_[i].c_str()) == 0;
+    const bool placed = common::RenameInPlace(temps_[i], finals_[i], /*replace=*/!neverReplace_);
     if (!placed) {
       const int e = errno;
       if (neverReplace_) {
@@ -188,7 +166,7 @@ bool ArchiveOutStream::Install(std::string* error) {
       return false;
     }
   }
-  if (!finals_.empty()) SyncFolder(finals_[0]);
+  if (!finals_.empty()) common::SyncFolder(std::filesystem::path(finals_[0]).parent_path());
   finished_ = true;
   return true;
 }

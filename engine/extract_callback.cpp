@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/atomic_file_write.h"
 #include "common/own_temp_names.h"
 #include "common/safe_path.h"
 #include "common/temp_registry.h"
@@ -51,10 +52,7 @@ uint32_t FileTypeOf(const TJclCompressionItem& item) {
   return mode & S_IFMT;
 }
 
-// A unique temporary name in the target's folder, carrying this process's id.
-std::filesystem::path TempNameBeside(const std::filesystem::path& target) {
-  return target.parent_path() / ("." + target.filename().string().substr(0, 64) + common::OwnTempTag() + ".part");
-}
+using common::TempNameBeside;
 
 // Collects a symbolic link's target text (bounded).
 class LinkBodyStream final : public ComObject<LinkBodyStream, ISequentialOutStream> {

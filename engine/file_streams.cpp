@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/atomic_file_write.h"
+
 namespace velmor::engine {
 namespace {
 
@@ -142,7 +144,7 @@ HRESULT MultiVolumeInStream::GetSize(uint64_t* size) {
 }
 
 ComPtr<OutFileStream> OutFileStream::Create(const std::filesystem::path& path, int* err, unsigned mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  const int fd = common::CreateNewFile(path, static_cast<mode_t>(mode));
   if (fd < 0) {
     if (err) *err = errno;
     return {};

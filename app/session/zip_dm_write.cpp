@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +18,7 @@
 #include "app/dialog_logic/volume_set_name.h"
 #include "app/session/work_thread.h"
 #include "app/session/zip_dm_unit.h"
-#include "common/own_temp_names.h"
+#include "common/atomic_file_write.h"
 #include "common/platform_folders.h"
 #include "common/private_folder.h"
 #include "common/temp_registry.h"
@@ -52,15 +54,21 @@ bool IsFolder(const std::string& path) {
 bool MoveReplacing(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
-  std::error_code ec;
   const std::filesystem::path toPath(to);
-  const std::string temp =
-      (toPath.parent_path() / ("." + toPath.filename().string().substr(0, 128) + common::OwnTempTag() + ".tmp")).string();
-  std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec || ::rename(temp.c_str(), to.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
+  // Copied through an atomic file beside the target, so that a full disk leaves the target
+  // as it was and no half copy.
+  std::ifstream in(from, std::ios::binary);
+  common::AtomicFile out(toPath, {.sync = common::SyncPolicy::FileAndFolder, .ending = ".tmp"});
+  if (!in || !out.Ok()) return false;
+  struct stat st {};
+  if (::stat(from.c_str(), &st) == 0) ::fchmod(out.Descriptor(), st.st_mode & 07777);
+  std::vector<char> buffer(1 << 20);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (got > 0 && !out.Write(std::string_view(buffer.data(), static_cast<size_t>(got)))) return false;
   }
+  if (in.bad() || !out.Commit()) return false;
   ::unlink(from.c_str());
   return true;
 }

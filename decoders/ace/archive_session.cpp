@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "common/extraction_root.h"
 #include "decoders/ace/ace_cipher.h"
 #include "decoders/ace/ace_crc.h"
 #include "decoders/ace/ace_error.h"
@@ -184,7 +185,7 @@ class Extractor {
     bridge_.StartFile(entry, name, destination);
 
     if (entry.isFolder()) {
-      if (request_.write && !(request_.flatten) && !folder_.MakeFolder(target)) {
+      if (request_.write && !(request_.flatten) && folder_.PrepareFolders(target, /*isFolder=*/true) != common::FolderOutcome::Ok) {
         RefuseEntry(entry, name, ACE_CALLBACK_ERROR_CREATION);
         return;
       }
@@ -207,7 +208,7 @@ class Extractor {
           return;
         }
       }
-      if (!folder_.PrepareParents(target)) {
+      if (folder_.PrepareFolders(target, /*isFolder=*/false) != common::FolderOutcome::Ok) {
         RefuseEntry(entry, name, ACE_CALLBACK_ERROR_CREATION);
         return;
       }
@@ -301,7 +302,7 @@ class Extractor {
   const ArchiveListing& listing_;
   CallbackBridge& bridge_;
   const ExtractRequest& request_;
-  ExtractionFolder folder_;
+  common::ExtractionRoot folder_;
   std::string password_;
   MemberDecoder decoder_;
   int32_t result_ = ACE_ERROR_NOERROR;

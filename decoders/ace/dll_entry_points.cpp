@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "common/temp_registry.h"
 #include "decoders/ace/ace_error.h"
 #include "decoders/ace/archive_headers.h"
 #include "decoders/ace/archive_session.h"
@@ -123,6 +124,13 @@ ACE_API int32_t ACEExtract(const char* ArchiveName, tACEExtractStruc* Extract) {
     request.password = Text(Extract->DecryptPassword);
     return RunExtract(ArchiveName, Extract->Files, ACE_CALLBACK_OPERATION_EXTRACT, request);
   });
+}
+
+
+// Hands this library's temporary-file registrations to the loading program's table, so that
+// the program's signal handler also removes the part files this library is writing.
+ACE_API void VelmorForwardTempNames(int (*registerName)(const char*), void (*release)(int)) {
+  velmor::common::ForwardTempRegistrations(registerName, release);
 }
 
 }  // extern "C"

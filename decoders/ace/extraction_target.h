@@ -1,45 +1,23 @@
 #pragma once
-// Where extracted entries land. Every stored path goes through the common path-safety
-// check; folders on the way are created one by one and must not be links. A file is
-// written under a temporary name in its own folder and renamed over its target only
-// once it is complete and checked, so a failed entry leaves nothing behind.
+// Where extracted entries land. Stored paths and the folders on the way go through the common
+// extraction root (common/extraction_root.h). A file is written through the common atomic
+// output file: under a temporary name of this process in its own folder, renamed over its
+// target only once it is complete and checked, so a failed entry leaves nothing behind.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
-#include "common/made_folders.h"
-#include "common/safe_path.h"
+#include "common/atomic_file_write.h"
 #include "decoders/ace/member_decoder.h"
 
 namespace velmor::ace {
-
-class ExtractionFolder {
- public:
-  explicit ExtractionFolder(std::filesystem::path root) : root_(std::move(root)) {}
-
-  // The target of a stored path ('\' or '/' separated); with flatten only its last name.
-  common::PathVerdict Resolve(std::string_view stored, bool flatten, std::filesystem::path* target) const;
-  // Creates the folders leading to target. False when one is a link or cannot be made.
-  bool PrepareParents(const std::filesystem::path& target);
-  // Creates a folder entry's folder (and those leading to it).
-  bool MakeFolder(const std::filesystem::path& target);
-  // The folders made for the current entry stay (it succeeded, or a new entry starts).
-  void KeepFolders() { made_.Keep(); }
-  // The current entry failed: the folders made for it alone are taken away again.
-  void RemoveFolders() { made_.RemoveAll(); }
-
- private:
-  std::filesystem::path root_;
-  common::MadeFolders made_;
-};
 
 // A file being extracted, under a temporary name beside its target.
 class PartFile : public OutputSink {
  public:
   // nullptr when the temporary file cannot be created (errno tells why).
   static std::unique_ptr<PartFile> Create(const std::filesystem::path& target);
-  ~PartFile() override;
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
@@ -56,12 +34,8 @@ class PartFile : public OutputSink {
   bool Commit(uint32_t dosTime, bool readOnly);
 
  private:
-  PartFile(int fd, std::filesystem::path part, std::filesystem::path target)
-      : fd_(fd), part_(std::move(part)), target_(std::move(target)) {}
-  int fd_;
-  std::filesystem::path part_;
-  std::filesystem::path target_;
-  bool committed_ = false;
+  explicit PartFile(const std::filesystem::path& target) : file_(target, {}) {}
+  common::AtomicFile file_;
   int writeError_ = 0;
 };
 

@@ -1,11 +1,13 @@
 #pragma once
-// A file written under a temporary name in its target's folder and renamed over the target
-// only by Commit: a failed or abandoned entry leaves nothing behind.
+// A file written through the common atomic output file (under a temporary name of this
+// process in its target's folder) and renamed over the target only by Commit: a failed or
+// abandoned entry leaves nothing behind.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 
 #include "block_decoder.h"
+#include "common/atomic_file_write.h"
 
 namespace velmor::egg {
 
@@ -18,7 +20,6 @@ class AtomicOutputFile final : public OutputSink {
  public:
   // Throws DecodeError(Io) when the temporary file cannot be created.
   AtomicOutputFile(std::filesystem::path target, const OutputFileMode& mode);
-  ~AtomicOutputFile() override;
   AtomicOutputFile(const AtomicOutputFile&) = delete;
   AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
 
@@ -27,13 +28,9 @@ class AtomicOutputFile final : public OutputSink {
   void Commit(int64_t fileTime);
 
  private:
-  void Discard();
-
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
   OutputFileMode mode_;
-  int fd_ = -1;
-  bool committed_ = false;
+  common::AtomicFile file_;
 };
 
 }  // namespace velmor::egg

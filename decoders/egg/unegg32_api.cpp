@@ -9,6 +9,7 @@
 
 #include "archive_entry.h"
 #include "archive_parser.h"
+#include "common/temp_registry.h"
 #include "common/text_utf.h"
 #include "decode_error.h"
 #include "decoder_session.h"
@@ -106,6 +107,13 @@ EGG_API uint32_t EGG_GetFileCount(egg_handle handle, uint32_t* count) {
 EGG_API uint32_t EGG_GetFileHeader(egg_handle handle, uint32_t index, EggFileHeader* header) {
   if (handle == nullptr || header == nullptr || !handle->session.IsOpen()) return EGG_RESULT_FAIL;
   return handle->session.FillHeader(index, header) ? EGG_RESULT_SUCCESS : EGG_RESULT_FAIL;
+}
+
+
+// Hands this library's temporary-file registrations to the loading program's table, so that
+// the program's signal handler also removes the part files this library is writing.
+EGG_API void VelmorForwardTempNames(int (*registerName)(const char*), void (*release)(int)) {
+  velmor::common::ForwardTempRegistrations(registerName, release);
 }
 
 }  // extern "C"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/made_folders.h"
+#include "common/extraction_root.h"
 #include "common/safe_path.h"
 #include "lzx_failure.h"
 #include "pending_file.h"
@@ -119,11 +119,10 @@ int LzxSession::ResolveTarget(const CatalogEntry& entry, const char* destPath, c
   // write; and the joined path must stay inside the destination folder.
   std::string ownRelative;
   if (common::SplitEntryPath(entry.path, &ownRelative) != common::PathVerdict::Ok) return E_ECREATE;
-  const std::filesystem::path root = destPath;
+  const common::ExtractionRoot root(destPath);
   std::filesystem::path joined;
   const std::string_view stored = destName != nullptr ? std::string_view(destName) : std::string_view(entry.path);
-  if (common::ResolveEntryTarget(root, stored, &joined) != common::PathVerdict::Ok) return E_ECREATE;
-  if (common::CheckNoSymlinkOnTheWay(root, joined) != common::PathVerdict::Ok) return E_ECREATE;
+  if (root.Resolve(stored, /*flatten=*/false, &joined) != common::PathVerdict::Ok) return E_ECREATE;
   *target = joined.string();
   return E_SUCCESS;
 }
@@ -199,12 +198,10 @@ int LzxSession::ProcessFile(int operation, const char* destPath, const char* des
   const int resolved = ResolveTarget(entry, destPath, destName, &target);
   if (resolved != E_SUCCESS) return resolved;
   // Below a given destination the folders are made one by one and remembered, so that an
-  // entry that fails takes away what was made for it.
-  common::MadeFolders made;
-  const std::filesystem::path folder = entry.isDirectory ? std::filesystem::path(target)
-                                                         : std::filesystem::path(target).parent_path();
-  if (destPath != nullptr && !made.Create(destPath, folder)) {
-    made.RemoveAll();
+  // entry that fails takes away what was made for it; none on the way may be a link.
+  common::ExtractionRoot root(destPath != nullptr ? destPath : "");
+  if (destPath != nullptr && root.PrepareFolders(target, entry.isDirectory) != common::FolderOutcome::Ok) {
+    root.RemoveFolders();
     return E_ECREATE;
   }
   if (entry.isDirectory) {
@@ -213,7 +210,7 @@ int LzxSession::ProcessFile(int operation, const char* destPath, const char* des
     return ec || !std::filesystem::is_directory(target, ec) ? E_ECREATE : E_SUCCESS;
   }
   const int result = WriteFile(entry, target);
-  if (result != E_SUCCESS) made.RemoveAll();
+  if (result != E_SUCCESS) root.RemoveFolders();
   return result;
 }
 

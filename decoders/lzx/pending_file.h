@@ -1,10 +1,13 @@
 #pragma once
-// One extracted file on its way to disk: written under a temporary name in the target's
-// folder and moved onto the target only when complete, so a failed entry leaves nothing.
+// One extracted file on its way to disk, through the common atomic output file: written
+// under a temporary name of this process in the target's folder and moved onto the target
+// only when complete, so a failed entry leaves nothing.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
+
+#include "common/atomic_file_write.h"
 
 namespace velmor::lzx {
 
@@ -14,7 +17,6 @@ class PendingFile {
   // Null when that fails.
   static std::unique_ptr<PendingFile> Create(const std::filesystem::path& target);
 
-  ~PendingFile();  // removes the temporary file unless Commit succeeded
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
@@ -26,12 +28,9 @@ class PendingFile {
   int Commit(int64_t unixTime, bool readOnly);
 
  private:
-  PendingFile(int fd, std::filesystem::path temporary, std::filesystem::path target);
+  explicit PendingFile(const std::filesystem::path& target) : file_(target, {}) {}
 
-  int fd_;
-  const std::filesystem::path temporary_;
-  const std::filesystem::path target_;
-  bool committed_ = false;
+  common::AtomicFile file_;  // removes the temporary file unless Commit succeeded
 };
 
 }  // namespace velmor::lzx

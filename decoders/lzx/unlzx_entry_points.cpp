@@ -4,6 +4,7 @@
 #include <new>
 
 #include "byte_source.h"
+#include "common/temp_registry.h"
 #include "lzx_session.h"
 #include "unlzx_api.h"
 
@@ -97,3 +98,9 @@ static_assert(offsetof(LzxArchiveHandle, FirstEntry) == 264);
 static_assert(sizeof(tHeaderData) == 584 && offsetof(tHeaderData, CmtBuf) == 560);
 static_assert(sizeof(tOpenArchiveData) == 40);
 #endif
+
+// Hands this library's temporary-file registrations to the loading program's table, so that
+// the program's signal handler also removes the part files this library is writing.
+UNLZX_EXPORT void VelmorForwardTempNames(int (*registerName)(const char*), void (*release)(int)) {
+  velmor::common::ForwardTempRegistrations(registerName, release);
+}

@@ -1,10 +1,27 @@
-// The path-safety check's verdicts on stored names, the depth limits included.
+// The path-safety check: its verdicts on stored names (the depth limits included), joining to
+// a destination, the folders on disk between the destination and a target, link targets, and
+// the extraction root that every extracting writer goes through.
 #include <gtest/gtest.h>
 
-#include "common/safe_path.h"
+#include <cerrno>
+#include <filesystem>
+#include <string>
 
+#include "common/extraction_root.h"
+#include "common/safe_path.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using velmor::common::CheckNoSymlinkOnTheWay;
+using velmor::common::ExtractionRoot;
+using velmor::common::FolderOutcome;
+using velmor::common::LinkTargetStaysInside;
 using velmor::common::PathVerdict;
+using velmor::common::PathVerdictText;
+using velmor::common::ResolveEntryTarget;
 using velmor::common::SplitEntryPath;
+using velmor::test::MakeTempDir;
+using velmor::test::WriteFile;
 
 namespace {
 
@@ -15,6 +32,43 @@ std::string Repeat(const std::string& part, size_t times) {
 }
 
 }  // namespace
+
+TEST(SafePath, StoredNames) {
+  struct Case {
+    std::string stored;
+    PathVerdict verdict;
+    std::string relative;  // when Ok
+  } cases[] = {
+      {"a/b/c.txt", PathVerdict::Ok, "a/b/c.txt"},
+      {"a\\b\\c.txt", PathVerdict::Ok, "a/b/c.txt"},       // backslashes separate too
+      {"./a//b/./c", PathVerdict::Ok, "a/b/c"},            // "." and empty components dropped
+      {"...", PathVerdict::Ok, "..."},                     // only ".." itself climbs
+      {"a/..b/c..", PathVerdict::Ok, "a/..b/c.."},
+      {"", PathVerdict::Empty, ""},
+      {"./", PathVerdict::Empty, ""},
+      {"//", PathVerdict::Absolute, ""},
+      {"/etc/passwd", PathVerdict::Absolute, ""},
+      {"\\windows\\x", PathVerdict::Absolute, ""},
+      {"C:x", PathVerdict::Absolute, ""},
+      {"c:\\x", PathVerdict::Absolute, ""},
+      {"//server/share/x", PathVerdict::Absolute, ""},
+      {"../x", PathVerdict::ClimbsOut, ""},
+      {"a/../../x", PathVerdict::ClimbsOut, ""},
+      {"a/b/..", PathVerdict::ClimbsOut, ""},               // even when it stays inside
+      {"a\\..\\x", PathVerdict::ClimbsOut, ""},
+      {std::string("a\0b", 3), PathVerdict::ControlChar, ""},
+      {"a/b\x01" "c", PathVerdict::ControlChar, ""},
+      {"a/b\nc", PathVerdict::ControlChar, ""},
+  };
+  for (const auto& c : cases) {
+    std::string relative = "left over";
+    const PathVerdict verdict = SplitEntryPath(c.stored, &relative);
+    EXPECT_EQ(verdict, c.verdict) << "'" << c.stored << "': " << PathVerdictText(verdict);
+    if (c.verdict == PathVerdict::Ok) {
+      EXPECT_EQ(relative, c.relative) << c.stored;
+    }
+  }
+}
 
 TEST(SafePath, DepthAndLengthLimits) {
   const std::string name200(200, 'n');
@@ -42,4 +96,104 @@ TEST(SafePath, DepthAndLengthLimits) {
       EXPECT_TRUE(relative.empty());
     }
   }
+}
+
+TEST(SafePath, JoinsToTheDestination) {
+  fs::path target;
+  ASSERT_EQ(ResolveEntryTarget("/dest", "a\\b/c.txt", &target), PathVerdict::Ok);
+  EXPECT_EQ(target, fs::path("/dest/a/b/c.txt"));
+  EXPECT_EQ(ResolveEntryTarget("/dest", "../c.txt", &target), PathVerdict::ClimbsOut);
+  EXPECT_EQ(ResolveEntryTarget("/dest", "/c.txt", &target), PathVerdict::Absolute);
+}
+
+// The folders on disk between the destination and a target: a link or a file on the way is
+// refused wherever it stands; missing folders and a link at the target itself (replaced by
+// rename, never followed) are not.
+TEST(SafePath, FoldersOnTheWay) {
+  const fs::path dir = MakeTempDir("way");
+  const fs::path root = dir / "dest";
+  fs::create_directories(root / "real/deeper");
+  fs::create_directories(dir / "outside");
+  fs::create_directory_symlink(dir / "outside", root / "out");
+  fs::create_directory_symlink(root / "real", root / "in");       // a link, even to inside
+  fs::create_directory_symlink(dir / "outside", root / "real/out");
+  WriteFile(root / "file", "x");
+  fs::create_symlink(dir / "outside/f", root / "real/link");
+  struct Case {
+    const char* relative;
+    PathVerdict verdict;
+  } cases[] = {
+      {"f", PathVerdict::Ok},
+      {"real/deeper/f", PathVerdict::Ok},
+      {"missing/more/f", PathVerdict::Ok},
+      {"real/link", PathVerdict::Ok},
+      {"out/f", PathVerdict::ThroughSymlink},
+      {"in/f", PathVerdict::ThroughSymlink},
+      {"real/out/f", PathVerdict::ThroughSymlink},
+      {"real/out/missing/f", PathVerdict::ThroughSymlink},
+      {"file/f", PathVerdict::ThroughSymlink},
+      {"real/link/f", PathVerdict::ThroughSymlink},
+  };
+  for (const auto& c : cases) {
+    const PathVerdict verdict = CheckNoSymlinkOnTheWay(root, root / c.relative);
+    EXPECT_EQ(verdict, c.verdict) << c.relative << ": " << PathVerdictText(verdict);
+  }
+}
+
+TEST(SafePath, LinkTargets) {
+  const fs::path root = "/dest";
+  struct Case {
+    const char* linkPath;
+    const char* target;
+    bool inside;
+  } cases[] = {
+      {"a/l", "b", true},
+      {"a/l", "./b", true},
+      {"a/l", "../b", true},
+      {"a/l", "../../b", false},
+      {"l", "..", false},
+      {"a/l", "c/../../..", false},
+      {"a/l", "/etc/passwd", false},
+      {"a/l", "/dest/a/b", false},  // absolute, though it names a place inside
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LinkTargetStaysInside(root, root / c.linkPath, c.target), c.inside) << c.linkPath << " -> " << c.target;
+  }
+}
+
+TEST(ExtractionRoot, MakesTheFoldersOfAnEntryAndTakesThemAwayWhenItFails) {
+  const fs::path root = MakeTempDir("root") / "dest";
+  ExtractionRoot extraction(root);
+  fs::path target;
+  ASSERT_EQ(extraction.Resolve("a\\b/c.txt", /*flatten=*/false, &target), PathVerdict::Ok);
+  EXPECT_EQ(target, root / "a/b/c.txt");
+  ASSERT_EQ(extraction.PrepareFolders(target, /*isFolder=*/false), FolderOutcome::Ok);
+  EXPECT_TRUE(fs::is_directory(root / "a/b"));
+  EXPECT_FALSE(fs::exists(target));
+  extraction.KeepFolders();  // the entry succeeded
+
+  ASSERT_EQ(extraction.Resolve("a/new/deeper", false, &target), PathVerdict::Ok);
+  ASSERT_EQ(extraction.PrepareFolders(target, /*isFolder=*/true), FolderOutcome::Ok);
+  EXPECT_TRUE(fs::is_directory(root / "a/new/deeper"));
+  extraction.RemoveFolders();  // the entry failed: only what it made goes
+  EXPECT_FALSE(fs::exists(root / "a/new"));
+  EXPECT_TRUE(fs::is_directory(root / "a/b"));
+
+  ASSERT_EQ(extraction.Resolve("x/y/name.txt", /*flatten=*/true, &target), PathVerdict::Ok);
+  EXPECT_EQ(target, root / "name.txt");
+  EXPECT_EQ(extraction.Resolve("../name.txt", true, &target), PathVerdict::ClimbsOut);
+}
+
+TEST(ExtractionRoot, RefusesALinkOnTheWayAndMakesNothingBehindIt) {
+  const fs::path dir = MakeTempDir("root");
+  const fs::path root = dir / "dest";
+  fs::create_directories(root);
+  fs::create_directories(dir / "outside");
+  fs::create_directory_symlink(dir / "outside", root / "out");
+  WriteFile(root / "file", "x");
+  ExtractionRoot extraction(root);
+  EXPECT_EQ(extraction.PrepareFolders(root / "out/sub/f", false), FolderOutcome::Unsafe);
+  EXPECT_EQ(extraction.PrepareFolders(root / "out", /*isFolder=*/true), FolderOutcome::Unsafe);
+  EXPECT_EQ(extraction.PrepareFolders(root / "file/f", false), FolderOutcome::Unsafe);
+  EXPECT_TRUE(fs::is_empty(dir / "outside"));
 }

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include "support/test_support.h"
 #include "tests/decoders/ace_harness.h"
@@ -74,7 +79,7 @@ TEST(AceExtract, EverySampleEntryComesOutWithItsCrc) {
       EXPECT_EQ(~Crc32(data), e.crc);
     }
     // Nothing but the entries: no temporary files left over.
-    for (const auto& file : FilesBelow(out)) EXPECT_EQ(file.find(".acepart-"), std::string::npos) << file;
+    for (const auto& file : FilesBelow(out)) EXPECT_EQ(file.find(".velmor-"), std::string::npos) << file;
   }
 }
 
@@ -250,6 +255,46 @@ TEST(AceExtract, OneBadEntryDoesNotStopTheOthers) {
   EXPECT_EQ(session.Extract(dir / "bad.ace", dir / "out"), ACE_ERROR_CRC);
   EXPECT_EQ(FilesBelow(dir / "out"), std::vector<std::string>{"second.txt"});
   EXPECT_EQ(ReadFile(dir / "out" / "second.txt"), "second data");
+}
+
+// What the library hands to the loading program's temporary-file table.
+std::vector<std::string> g_registeredNames;
+int g_liveSlots = 0;
+int RecordName(const char* path) {
+  g_registeredNames.emplace_back(path);
+  ++g_liveSlots;
+  return static_cast<int>(g_registeredNames.size());
+}
+void ReleaseSlot(int) { --g_liveSlots; }
+
+// The part files carry this process's id in the common form, their names reach the loading
+// program's table (for its signal handler) before they are made, and every one is released
+// and gone once its entry ends.
+TEST(AceExtract, PartFilesAreRegisteredWithTheLoadingProgram) {
+  void* module = dlopen(BinPath("UNACEV2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr);
+  using Forward = void (*)(int (*)(const char*), void (*)(int));
+  const auto forward = reinterpret_cast<Forward>(dlsym(module, "VelmorForwardTempNames"));
+  ASSERT_NE(forward, nullptr);
+  forward(&RecordName, &ReleaseSlot);
+  g_registeredNames.clear();
+  g_liveSlots = 0;
+
+  const fs::path out = MakeTempDir("x");
+  AceSession session;
+  ASSERT_EQ(session.Extract(Sample("v1/zdir.ace"), out), 0);
+  ASSERT_FALSE(g_registeredNames.empty());
+  const std::string tag = ".velmor-" + std::to_string(::getpid()) + "-";
+  for (const std::string& name : g_registeredNames) {
+    const fs::path part(name);
+    EXPECT_EQ(part.string().rfind(out.string(), 0), 0u) << name;  // beside its target
+    EXPECT_EQ(part.filename().string().front(), '.') << name;
+    EXPECT_NE(name.find(tag), std::string::npos) << name;
+    EXPECT_TRUE(name.ends_with(".part")) << name;
+    EXPECT_FALSE(fs::exists(part)) << name;
+  }
+  EXPECT_EQ(g_liveSlots, 0);
+  ::dlclose(module);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(LzxExtract, EverySampleExtractsWithTheRecordedCrcs) {
       EXPECT_EQ(Crc32(files.at(f.path)), f.crc) << f.path;
     }
     for (const auto& [path, content] : files) {
-      EXPECT_EQ(path.find(".unlzx-"), std::string::npos) << "temporary file left: " << path;
+      EXPECT_EQ(path.find(".velmor-"), std::string::npos) << "temporary file left: " << path;
     }
   }
   // Folder entries become folders, also the empty ones.
