@@ -131,7 +131,7 @@ TEST_P(SessionExtract, StopInTheDuplicateQuestionCancelsTheRest) {
 
 // The report counts and lists the files that were asked for (folders are made along the way
 // and not counted); a file a stop left undone reads "취소".
-TEST_F(SessionExtract, ReportCountsTheFilesAskedForAndMarksWhatAStopLeftUndone) {
+TEST_P(SessionExtract, ReportCountsTheFilesAskedForAndMarksWhatAStopLeftUndone) {
   Open(MakeZip({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d/e.txt", "e"}, {"d/f.txt", "f"}}));
   ASSERT_EQ(session.ItemCount(), 6);  // 5 files, 1 folder
   {
@@ -160,10 +160,22 @@ TEST_F(SessionExtract, ReportCountsTheFilesAskedForAndMarksWhatAStopLeftUndone) 
     ASSERT_EQ(report.rows.size(), 5u) << "every file asked for has its row";
     std::map<std::string, std::string> outcomes;
     for (const auto& row : report.rows) outcomes[std::filesystem::path(row.path).filename().string()] = row.outcome;
-    EXPECT_EQ(outcomes["a.txt"], "성공");
-    for (const char* undone : {"c.txt", "e.txt", "f.txt"}) EXPECT_EQ(outcomes[undone], "취소") << undone;
     for (const auto& [name, outcome] : outcomes) EXPECT_FALSE(outcome.empty()) << name;
-    EXPECT_EQ(report.succeeded, 1);
+    if (GetParam() == 1) {
+      // One reader goes in archive order: a.txt before the question, the rest after it.
+      EXPECT_EQ(outcomes["a.txt"], "성공");
+      for (const char* undone : {"c.txt", "e.txt", "f.txt"}) EXPECT_EQ(outcomes[undone], "취소") << undone;
+      EXPECT_EQ(report.succeeded, 1);
+    } else {
+      // Several readers take the entries in their own order: whatever was not done reads "취소".
+      int done = 0;
+      for (const auto& [name, outcome] : outcomes) {
+        if (outcome == "성공") ++done;
+        if (name != "b.txt") EXPECT_TRUE(outcome == "성공" || outcome == "취소") << name << " " << outcome;
+      }
+      EXPECT_EQ(report.succeeded, done);
+      EXPECT_EQ(ReadFile(dest / "b.txt"), "old b");
+    }
   }
 }
 
