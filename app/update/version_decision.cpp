@@ -26,13 +26,9 @@ std::array<long long, 4> FourParts(std::string_view text) {
 }  // namespace
 
 bool OfferedVersionRefused(const std::string& offered, const std::string& running) {
-  if (offered == running) return true;
-  const auto a = FourParts(offered);
-  const auto b = FourParts(running);
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] < b[i]) return true;
-  }
-  return false;
+  // Part by part as a whole: a newer major version is newer whatever its minor parts say, or
+  // a client on 1.9 would never be offered 2.0.
+  return FourParts(offered) <= FourParts(running);
 }
 
 TUpdateAbort DecideUpdate(const TUpdateInfo& info, const std::string& running, int draw) {

@@ -1,5 +1,5 @@
 #pragma once
-// Whether an offered version is taken: the roll-out draw and the part-wise version compare.
+// Whether an offered version is taken: the roll-out draw and the version compare.
 #include <string>
 
 #include "app/update/update_document.h"
@@ -9,10 +9,10 @@ namespace velmor::update {
 // Why no update is offered (uaNoError: one is).
 enum class TUpdateAbort { uaNoError, uaOffline, uaEmpty, uaVersion, uaRatio };
 
-// True when offered is not to be offered to a client running `running`: the same text, or
-// some part (of the first four, split at ".", each an integer, 0 when absent or not a
-// number), compared from the first, is lower in offered than in running. The comparison is
-// part-wise dominance, not lexicographic: 2.1.0.0 against a running 1.9.0.0 is refused.
+// True when offered is not to be offered to a client running `running`: unless it is a newer
+// version. Both are read as their first four parts (split at ".", each an integer, 0 when
+// absent or not a number) and compared in order, the first differing part deciding: 2.1.0.0
+// is newer than 1.9.0.0, and 1.0 is the same version as 1.0.0.0.
 bool OfferedVersionRefused(const std::string& offered, const std::string& running);
 
 // The decision for a document already read: draw is a number from 0 to 99 drawn for this run.

@@ -1,6 +1,5 @@
 // The update notice window over the update check, against the tests' own HTTP server. The
-// offered version is 9.9.9.9: the compare is part-wise, so it must not be lower than the
-// running version in any part.
+// offered version is 9.9.9.9, newer than any running version.
 #include <gtest/gtest.h>
 
 #include <QApplication>

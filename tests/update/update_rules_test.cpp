@@ -62,7 +62,7 @@ TEST(UpdateDocument, KeyValueAndJsonFormsReadAlike) {
   EXPECT_EQ(ParseUpdateDocument("[1,2]"), (TInfoList{{"[1,2]", ""}})) << "text that does not start with { is lines";
 }
 
-TEST(UpdateDecision, PartwiseVersionCompareAndRatioDraw) {
+TEST(UpdateDecision, VersionCompareAndRatioDraw) {
   const struct {
     const char* offered;
     const char* running;
@@ -71,8 +71,11 @@ TEST(UpdateDecision, PartwiseVersionCompareAndRatioDraw) {
       {"2.0.0.16", "2.0.0.15", false},
       {"2.0.0.15", "2.0.0.15", true},
       {"2.0.0.14", "2.0.0.15", true},
-      {"2.1.0.0", "1.9.0.0", true},  // part-wise: 1 < 9 in the second part
-      {"3.0", "2.0.0.15", true},     // absent parts are 0
+      {"2.1.0.0", "1.9.0.0", false},  // the first differing part decides
+      {"1.0.0.0", "0.1.0.0", false},
+      {"1.9.9.9", "2.0.0.0", true},
+      {"3.0", "2.0.0.15", false},     // absent parts are 0
+      {"1.0", "1.0.0.0", true},       // the same version written shorter
       {"2.0.0.16.99", "2.0.0.15", false},
       {"x.1.1.1", "0.0.0.0", false},  // not a number is 0
       {"", "0.1.0.0", true},
