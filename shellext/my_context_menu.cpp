@@ -100,7 +100,7 @@ uint32_t TMyContextMenu::AddMenuItems(IMenu* menu, uint32_t menuIndex, uint32_t 
     // compress commands alone, and no process is started for them.
     if (fileNames_.size() == 1 && archives) {
       if (const auto lister = Lister(); !lister.empty()) {
-        std::vector<std::string> names = shell::PreviewNames(lister, fileNames_[0]);
+        std::vector<std::string> names = shell::PreviewNames(lister, fileNames_[0], shell::kPreviewNames, shell::PreviewTimeLimit());
         if (!names.empty()) {
           FStrList = std::move(names);
           separator();

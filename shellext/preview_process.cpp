@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -34,6 +35,18 @@ std::vector<std::string> NamesOf(const std::string& output, int limit) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds PreviewTimeLimit() noexcept {
+  const char* text = std::getenv("VELMOR_PREVIEW_TIME_LIMIT_MS");
+  if (text == nullptr || *text == '\0') return kPreviewTimeLimit;
+  long value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || value > 10000) return kPreviewTimeLimit;
+    value = value * 10 + (*p - '0');
+  }
+  if (value < 50 || value > 10000) return kPreviewTimeLimit;
+  return std::chrono::milliseconds(value);
+}
 
 std::vector<std::string> PreviewNames(const std::filesystem::path& lister, const std::string& archive, int limit,
                                       std::chrono::milliseconds timeLimit) noexcept {

@@ -125,7 +125,12 @@ TEST_P(SessionExtract, StopInTheDuplicateQuestionCancelsTheRest) {
   ui.overwriteAnswers = {{TOverwriteChoice::Stop, true}};
   session.ExtractArchive(dest.string(), app::teqt_Req, true, true, true, false);
   EXPECT_EQ(ReadFile(dest / "b.txt"), "old b");
-  EXPECT_FALSE(std::filesystem::exists(dest / "c.txt"));
+  if (GetParam() == 1) {
+    EXPECT_FALSE(std::filesystem::exists(dest / "c.txt"));
+  } else if (std::filesystem::exists(dest / "c.txt")) {
+    // Another reader may have finished c.txt before the question: then it is whole.
+    EXPECT_EQ(ReadFile(dest / "c.txt"), "new c");
+  }
   for (const auto& f : FilesBelow(dest)) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
 }
 

@@ -2,6 +2,8 @@
 // manager's side gets at most the names or nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <csignal>
 #include <cstring>
 
@@ -76,6 +78,25 @@ TEST(MenuCatalogueFile, HostileCataloguesAreRefusedWhole) {
       withWord(28, 0xFFFFFFF0),          // the first string's length past the end
   };
   for (const std::string& bytes : hostile) EXPECT_FALSE(ParseMoCatalogue(bytes));
+}
+
+// The menu's time for the preview can be raised for a slow machine, within bounds; anything
+// else keeps the 300 ms.
+TEST(PreviewProcess, TimeLimitComesFromTheEnvironmentOnlyWithinBounds) {
+  const char* saved = std::getenv("VELMOR_PREVIEW_TIME_LIMIT_MS");
+  const std::string keep = saved ? saved : "";
+  const struct {
+    const char* value;
+    long expected;
+  } cases[] = {{"5000", 5000}, {"50", 50}, {"10000", 10000}, {"49", 300},  {"10001", 300},
+               {"", 300},      {"-5", 300}, {"1e3", 300},     {"99999999999999999999", 300}};
+  for (const auto& c : cases) {
+    setenv("VELMOR_PREVIEW_TIME_LIMIT_MS", c.value, 1);
+    EXPECT_EQ(PreviewTimeLimit().count(), c.expected) << c.value;
+  }
+  unsetenv("VELMOR_PREVIEW_TIME_LIMIT_MS");
+  EXPECT_EQ(PreviewTimeLimit(), kPreviewTimeLimit);
+  if (saved) setenv("VELMOR_PREVIEW_TIME_LIMIT_MS", keep.c_str(), 1);
 }
 
 }  // namespace

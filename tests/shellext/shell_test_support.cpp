@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +14,13 @@
 #include "support/test_support.h"
 
 namespace velmor::test {
+namespace {
+
+// The tests check what the preview shows, not how fast it comes: under a sanitizer on a busy
+// machine, starting velmor-cli alone can take longer than the menu's 300 ms.
+const bool kPatientPreview = [] { return setenv("VELMOR_PREVIEW_TIME_LIMIT_MS", "10000", 1) == 0; }();
+
+}  // namespace
 
 using namespace velmor::shell;
 
