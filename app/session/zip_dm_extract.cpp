@@ -113,17 +113,7 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
   std::error_code ec;
   std::filesystem::create_directories(dest, ec);
 
-  std::unique_ptr<TProgressUI> progress = ui_.CreateProgress();
-  ui_.SetMainWindowEnabled(false);
-  if (progress) {
-    progress->SetCaption(std::filesystem::path(GetArchiveName()).filename().string());
-    progress->Show();
-    ui_.ProcessEvents();
-    archive.OnProgress = [p = progress.get()](int64_t value, int64_t maxValue) { p->OnProgress(value, maxValue); };
-    progress->SetArchive(&archive);
-  } else {
-    archive.OnProgress = [this](int64_t, int64_t) { ui_.ProcessEvents(); };
-  }
+  std::unique_ptr<TProgressUI> progress = BeginArchiveProgress();
 
   archive.OnExtract = [this](uint32_t index, std::string& fileName, engine::ComPtr<engine::ISequentialOutStream>& s) {
     return OnArchiveExtract(index, fileName, s);
@@ -150,18 +140,38 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
   archive.OnOutputLimit = nullptr;
   archive.OutputLimitAccepted = false;
 
-  if (progress) {
-    if (!FDoStop && !archive.CancelCurrentOperation) progress->ShowFinished();
-    progress->SetArchive(nullptr);
-  }
-  archive.OnProgress = nullptr;
-  progress.reset();
-  ui_.SetMainWindowEnabled(true);
+  EndArchiveProgress(std::move(progress), !FDoStop && !archive.CancelCurrentOperation);
 
   if (ShowResult) {
     const TExtractReport report = BuildReport(OpenFolder);
     if (ui_.ShowReport(report) && !report.selectFile.empty()) ui_.ShowInFolder(report.selectFile);
   }
+}
+
+std::unique_ptr<TProgressUI> Tzip_dm::BeginArchiveProgress() {
+  TJclCompressionArchive& archive = *FArchive;
+  std::unique_ptr<TProgressUI> progress = ui_.CreateProgress();
+  ui_.SetMainWindowEnabled(false);
+  if (progress) {
+    progress->SetCaption(std::filesystem::path(GetArchiveName()).filename().string());
+    progress->Show();
+    ui_.ProcessEvents();
+    archive.OnProgress = [p = progress.get()](int64_t value, int64_t maxValue) { p->OnProgress(value, maxValue); };
+    progress->SetArchive(&archive);
+  } else {
+    archive.OnProgress = [this](int64_t, int64_t) { ui_.ProcessEvents(); };
+  }
+  return progress;
+}
+
+void Tzip_dm::EndArchiveProgress(std::unique_ptr<TProgressUI> progress, bool finished) {
+  if (progress) {
+    if (finished) progress->ShowFinished();
+    progress->SetArchive(nullptr);
+  }
+  if (FArchive) FArchive->OnProgress = nullptr;
+  progress.reset();
+  ui_.SetMainWindowEnabled(true);
 }
 
 TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {

@@ -1,6 +1,5 @@
 // The session's test of the whole archive as the window runs it: with the progress window,
 // and a report of every entry's outcome.
-#include <filesystem>
 
 #include "app/session/extract_guards.h"
 #include "app/session/zip_dm_unit.h"
@@ -14,25 +13,9 @@ TExtractReport Tzip_dm::TestArchiveWithReport() {
   if (!FArchive) return report;
   TJclCompressionArchive& archive = *FArchive;
 
-  std::unique_ptr<TProgressUI> progress = ui_.CreateProgress();
-  ui_.SetMainWindowEnabled(false);
-  if (progress) {
-    progress->SetCaption(std::filesystem::path(GetArchiveName()).filename().string());
-    progress->Show();
-    ui_.ProcessEvents();
-    archive.OnProgress = [p = progress.get()](int64_t value, int64_t maxValue) { p->OnProgress(value, maxValue); };
-    progress->SetArchive(&archive);
-  } else {
-    archive.OnProgress = [this](int64_t, int64_t) { ui_.ProcessEvents(); };
-  }
+  std::unique_ptr<TProgressUI> progress = BeginArchiveProgress();
   const bool passed = TestArchive();
-  if (progress) {
-    if (passed) progress->ShowFinished();
-    progress->SetArchive(nullptr);
-  }
-  archive.OnProgress = nullptr;
-  progress.reset();
-  ui_.SetMainWindowEnabled(true);
+  EndArchiveProgress(std::move(progress), passed);
 
   for (const TJclCompressionItem* item : SortedItems()) {
     if (item->Directory()) continue;

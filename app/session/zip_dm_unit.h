@@ -188,6 +188,12 @@ class Tzip_dm {
   void RetryRejectedPassword(const std::function<void()>& runSelected);
   // Clears the archive's password when a selected entry failed, so the next attempt asks.
   void ForgetPasswordAfterFailure();
+  // Shows the progress window for reading the open archive (named after it) with the main
+  // window disabled, and routes the archive's progress to it; without a progress window the
+  // window's events keep flowing. EndArchiveProgress undoes it; finished shows the finished
+  // state first.
+  std::unique_ptr<TProgressUI> BeginArchiveProgress();
+  void EndArchiveProgress(std::unique_ptr<TProgressUI> progress, bool finished);
   // Runs ArchiveCompress on a worker while the window keeps handling events.
   void RunWorker(TProgressUI* progress);
   void ApplyCompressionSettings(engine::TJclCompressArchive& archive, int level) const;
