@@ -83,7 +83,7 @@ class Tzip_dm {
   static int CompareUtf16Order(std::string_view a, std::string_view b);
 
   // Finds the engine classes for a file name and creates (and, when reading, lists) the
-  // archive object. False when no class could list it.
+  // archive object, closing the open archive first. False when no class could list it.
   bool CreateArchive(std::unique_ptr<TJclCompressionArchive>& AArchive, const std::string& FileName, bool ACompress);
   bool HasEncryptedItem() const;
 
@@ -162,7 +162,7 @@ class Tzip_dm {
   // A code page for this run only, not written to the settings (the command line's --cp).
   void OverrideCodePage(const std::string& codePage) { codePageOverride_ = codePage; }
   // How names without the UTF-8 flag are decoded when an archive is read (code page and
-  // interface language), as PrepareForReading sets them.
+  // interface language), as the opener reads it at each open.
   engine::NameDecoding ReadingNameDecoding() const;
 
   TSessionUI& UI() { return ui_; }
