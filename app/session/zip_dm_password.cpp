@@ -1,6 +1,6 @@
-// The session's handling of a password the archive rejected: the person is told it was wrong
-// and asked again, the open is repeated or the entries that failed for it are run again with
-// the new one, and a password that failed is never kept for the next attempt.
+// The session's handling of a password the archive rejected during extraction: the person is
+// told it was wrong and asked again, the entries that failed for it are run again with the new
+// one, and a password that failed is never kept for the next attempt.
 #include <algorithm>
 
 #include "app/session/zip_dm_unit.h"
@@ -18,30 +18,6 @@ void Wipe(std::string& password) {
 }
 
 }  // namespace
-
-bool Tzip_dm::OpenWithPassword(const std::string& FileName) {
-  if (FileName.empty()) {
-    FLastOpenFailure = TOpenFailure::NotAnArchive;
-    return false;
-  }
-  for (;;) {
-    openPasswordUsed_ = false;
-    if (CreateArchive(FArchive, FileName, false)) {
-      FLastOpenFailure = TOpenFailure::None;
-      return true;
-    }
-    if (!openPasswordUsed_) {
-      FLastOpenFailure = openPasswordDeclined_ ? TOpenFailure::NoPassword : TOpenFailure::NotAnArchive;
-      return false;
-    }
-    // The library asked for a password, was given one, and the archive did not open with it.
-    FLastOpenFailure = TOpenFailure::WrongPassword;
-    Wipe(openPassword_);
-    std::string typed;
-    if (!ui_.AskPasswordAgain(typed) || typed.empty()) return false;
-    openPassword_ = std::move(typed);
-  }
-}
 
 void Tzip_dm::RetryRejectedPassword(const std::function<void()>& runSelected) {
   if (!FArchive) return;

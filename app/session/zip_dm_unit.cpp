@@ -1,70 +1,17 @@
 #include "app/session/zip_dm_unit.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <cstring>
 #include <functional>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "adapters/decoder_formats.h"
 #include "app/settings/language.h"
 #include "app/settings/language_names.h"
-#include "common/own_temp_names.h"
-#include "common/platform_folders.h"
-#include "common/private_folder.h"
 #include "common/text_utf.h"
-#include "engine/compression_error.h"
 #include "engine/format_registry.h"
 
 namespace velmor::app {
 
-using engine::EJclCompressionError;
-using engine::TJclCompressionArchiveFormat;
 using engine::TJclCompressionArchiveFormats;
-
-namespace {
-
-// Formats whose single stream is itself an archive to open (x.tar.gz, x.tar.bz2, an RPM's
-// payload), told by the library's own format name, not by the name shown for it.
-bool WrapsOneArchive(const engine::TJclCompressionArchiveFormat& format) {
-  const std::string name = common::AsciiLower(format.Name);
-  return name == "gzip" || name == "bzip2" || name == "rpm";
-}
-
-std::string OwnFolderName() { return std::to_string(::getpid()); }
-
-// The temporary folder's "velmor", unless another user holds that name there (a shared /tmp):
-// then one of this user's own.
-std::filesystem::path OpenTempBase() {
-  const std::filesystem::path shared = common::TempDir() / "velmor";
-  struct stat st {};
-  if (::lstat(shared.c_str(), &st) != 0 || (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())) return shared;
-  return common::TempDir() / ("velmor-user" + std::to_string(::geteuid()));
-}
-
-bool IsInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-  const std::filesystem::path rel = file.lexically_normal().lexically_relative(folder.lexically_normal());
-  return !rel.empty() && *rel.begin() != ".." && rel != ".";
-}
-
-}  // namespace
-
-std::filesystem::path NestedArchiveFolder() { return common::AppDataDir() / "Velmor"; }
-std::filesystem::path NestedArchiveWorkFolder() { return NestedArchiveFolder() / OwnFolderName(); }
-std::filesystem::path PreviewFolder() { return NestedArchiveFolder() / "img" / OwnFolderName(); }
-std::filesystem::path OpenTempFolder() { return OpenTempBase() / OwnFolderName(); }
-
-bool EnsureWorkFolder(const std::filesystem::path& folder) {
-  return common::EnsurePrivateFolder(folder.parent_path()) && common::EnsurePrivateFolder(folder);
-}
-
-void RemoveStaleWorkFolders() {
-  for (const auto& base : {NestedArchiveFolder(), NestedArchiveFolder() / "img", OpenTempBase()}) {
-    common::RemoveStaleProcessFolders(base, "");
-  }
-}
 
 void Tzip_dm::RemoveOwnWorkFolders(bool withNested) {
   std::error_code ignored;
@@ -80,38 +27,6 @@ std::string ExtensionOf(const std::string& name) {
   const std::string base = std::filesystem::path(name).filename().string();
   const size_t dot = base.find_last_of('.');
   return dot == std::string::npos ? std::string() : base.substr(dot);
-}
-
-std::string WithoutExtension(const std::string& name) {
-  const std::string ext = ExtensionOf(name);
-  return name.substr(0, name.size() - ext.size());
-}
-
-// Entry paths in normal form: "/" separates. Tape archives made with "tar cf x.tar ." store
-// "./a.txt" (and the folder "." itself): the "./" prefix is dropped so that the tree shows no
-// folder named ".". A leading "/" stays, and a file named "." stays so: extraction refuses
-// both in every format, so they must still look so there (an empty name would take the
-// archive's own name, as the nameless stream of a compressed file does).
-// Most names are in normal form already: those keep their place in the archive's name
-// store, and only a name that changes is written anew.
-void NormalizePackedName(engine::TJclCompressionItem& item) {
-  const std::string_view stored = item.PackedName;
-  const bool backslash = stored.find('\\') != std::string_view::npos;
-  if (!backslash && !stored.starts_with("./") && stored != ".") return;
-  std::string name(stored);
-  std::replace(name.begin(), name.end(), '\\', '/');
-  size_t lead = 0;
-  while (name.compare(lead, 2, "./") == 0) lead += 2;
-  name.erase(0, lead);
-  if (name == "." && item.Directory()) name.clear();
-  item.PackedName = name;
-}
-
-// A single file name ending in ".tar", with no folder part.
-bool IsPlainTarName(std::string_view name) {
-  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
-  const std::string lower = common::AsciiLower(name);
-  return lower.size() > 4 && lower.ends_with(".tar");
 }
 
 // UTF-16 code-unit order of a code point: supplementary characters (surrogate pairs) sort
@@ -134,7 +49,10 @@ uint32_t DecodeAt(std::string_view s, size_t i) {
 
 }  // namespace
 
-Tzip_dm::Tzip_dm(TSessionUI& ui, const SessionOptions& options) : ui_(ui) {
+Tzip_dm::Tzip_dm(TSessionUI& ui, const SessionOptions& options)
+    : ui_(ui),
+      opener_(ui, [this] { return ReadingNameDecoding(); }, NestedArchiveWorkFolder()),
+      writer_(ui, opener_, TWriteTarget{FArchive, nested_, [this] { SortItems(); }}) {
   FConfigIni = options.settingsFile.empty() ? std::make_unique<settings::SettingsStore>()
                                             : std::make_unique<settings::SettingsStore>(options.settingsFile);
   FTranslator = options.catalogueFolder.empty() ? std::make_unique<settings::Translator>()
@@ -198,18 +116,6 @@ void Tzip_dm::SortItems() {
   });
 }
 
-std::unique_ptr<TJclCompressionArchive> Tzip_dm::MakeArchiveObject(const TJclCompressionArchiveFormat& format,
-                                                                   const std::string& name, uint64_t size, bool mask,
-                                                                   bool compress) const {
-  if (compress) return std::make_unique<engine::TJclCompressArchive>(format, name, size, mask);
-  // A set of numbered volumes is read-only: it is never rewritten in place.
-  if (format.CanUpdate && format.CreateOutArchive && !mask) {
-    return std::make_unique<engine::TJclUpdateArchive>(format, name, size, mask);
-  }
-  if (format.CreateDecompressArchive) return format.CreateDecompressArchive(format, name, size, mask);
-  return std::make_unique<engine::TJclDecompressArchive>(format, name, size, mask);
-}
-
 engine::NameDecoding Tzip_dm::ReadingNameDecoding() const {
   engine::NameDecoding decoding;
   decoding.codePage = codePageOverride_.empty() ? FConfigIni->CodePage() : codePageOverride_;
@@ -217,164 +123,28 @@ engine::NameDecoding Tzip_dm::ReadingNameDecoding() const {
   return decoding;
 }
 
-void Tzip_dm::PrepareForReading(TJclCompressionArchive& archive) {
-  archive.NameCodePage = ReadingNameDecoding();
-  archive.OnPassword = [this](std::string& pw) {
-    if (!openPassword_.empty()) {
-      pw = openPassword_;
-      openPasswordUsed_ = true;
-      return true;
-    }
-    if (openPasswordDeclined_) return false;
-    std::string typed;
-    if (!ui_.AskPassword(typed) || typed.empty()) {
-      openPasswordDeclined_ = true;
-      return false;
-    }
-    openPassword_ = typed;
-    pw = typed;
-    openPasswordUsed_ = true;
-    return true;
-  };
-}
-
-bool Tzip_dm::TryList(TJclCompressionArchive& archive, bool requireNamedFirstEntry) {
-  try {
-    archive.ListFiles();
-  } catch (const EJclCompressionError&) {
-    return false;
-  }
-  if (!requireNamedFirstEntry) return true;
-  return archive.ItemCount() > 0 && !archive.Items(0).PackedName.empty();
-}
-
 bool Tzip_dm::CreateArchive(std::unique_ptr<TJclCompressionArchive>& AArchive, const std::string& FileName,
                             bool ACompress) {
   if (FArchive) CloseAllArchive();
-  const bool ownArchive = &AArchive == &FArchive;
-  try {
-    // Volume naming: a.7z.001 -> a.7z.%.3d; a.001.zip -> a.%.3d.zip.
-    std::string name = FileName;
-    uint64_t size = 0;
-    bool mask = false;
-    const std::string ext = ExtensionOf(FileName);
-    const std::string inner = ExtensionOf(WithoutExtension(FileName));
-    std::error_code ec;
-    if (ext == ".001") {
-      mask = true;
-      name = WithoutExtension(FileName) + ".%.3d";
-      size = std::filesystem::file_size(FileName, ec);
-    } else if (inner == ".001") {
-      mask = true;
-      name = WithoutExtension(WithoutExtension(FileName)) + ".%.3d" + ext;
-      size = std::filesystem::file_size(FileName, ec);
-    }
-    if (ec) size = 0;
-
-    const auto& registry = TJclCompressionArchiveFormats::Instance();
-    std::vector<const TJclCompressionArchiveFormat*> candidates;
-    if (ACompress) {
-      candidates = registry.FindCompressFormats(FileName);
-    } else {
-      candidates = registry.FindUpdateFormats(FileName);
-      if (candidates.empty()) candidates = registry.FindDecompressFormats(FileName);
-    }
-
-    AArchive.reset();
-    for (const auto* format : candidates) {
-      AArchive = MakeArchiveObject(*format, name, size, mask, ACompress);
-      if (ACompress) continue;
-      PrepareForReading(*AArchive);
-      if (TryList(*AArchive, true)) break;
-      AArchive.reset();
-    }
-
-    if (!ACompress && !AArchive) {
-      // Detection by content: every readable format in registry order.
-      for (size_t i = 0; i < registry.GetDecompressFormatCount() && !AArchive; ++i) {
-        const auto& format = registry.GetDecompressFormat(i);
-        if (!format.DetectByContent) continue;
-        auto candidate = MakeArchiveObject(format, name, size, mask, false);
-        PrepareForReading(*candidate);
-        if (TryList(*candidate, false)) AArchive = std::move(candidate);
-      }
-    }
-
-    if (AArchive && !ACompress) {
-      for (size_t i = 0; i < AArchive->ItemCount(); ++i) NormalizePackedName(AArchive->Items(i));
-      if (ownArchive) SortItems();
-    }
-    return AArchive != nullptr;
-  } catch (...) {
-    AArchive.reset();
-    if (ownArchive) FItems.clear();
-    return false;
-  }
+  AArchive = opener_.Create(FileName, ACompress);
+  if (&AArchive == &FArchive) SortItems();
+  return AArchive != nullptr;
 }
 
 void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
   ReleaseArchive();
   // The nested archive's folder stays when the nested archive itself is what opens.
   RemoveOwnWorkFolders(!IsInside(FileName, NestedArchiveWorkFolder()));
-  openPassword_.clear();
-  openPasswordDeclined_ = false;
-  struct ForgetOpenPassword {
-    Tzip_dm& s;
-    ~ForgetOpenPassword() {
-      std::fill(s.openPassword_.begin(), s.openPassword_.end(), '\0');
-      s.openPassword_.clear();
-    }
-  } forget{*this};
-
-  if (!OpenWithPassword(FileName)) {
-    FArchive.reset();
-    FItems.clear();
-    return;
-  }
-
-  TJclCompressionArchive& archive = *FArchive;
-  const TJclCompressionArchiveFormat& outerFormat = archive.Format();
-  // The stream's own name counts when it is a plain tar name (gzip keeps one; Velmor's own
-  // .tgz files carry "x.tar"), so that such a file opens as the tar inside, as unnamed ones do.
-  if (!AReCall && WrapsOneArchive(outerFormat) &&
-      archive.ItemCount() == 1 && !archive.Items(0).Directory() &&
-      (archive.Items(0).PackedName.empty() || IsPlainTarName(archive.Items(0).PackedName)) &&
-      !archive.GetNestedArchiveName(archive.Items(0)).empty()) {
-    const std::string streamName = archive.Items(0).PackedName.str();
-    std::string inner;
-    try {
-      const auto folder = NestedArchiveWorkFolder();
-      if (!EnsureWorkFolder(folder)) throw std::runtime_error("no working folder");
-      Archive_Sel_Init();
-      archive.Items(0).Selected = true;
-      archive.OnExtract = nullptr;
-      archive.ExtractSelected(folder.string() + "/", true);
-      inner = archive.Items(0).FileName;
-    } catch (...) {
-      inner.clear();
-    }
-    if (!inner.empty()) OpenArchive(inner, false);
-    if (FArchive) {
-      nestedOuterName_ = FileName;
-      nestedOuterFormat_ = &outerFormat;
-      nestedStreamName_ = streamName;
-    } else {
-      OpenArchive(FileName, true);
-    }
-    return;
-  }
-
-  if (archive.ItemCount() > 0 && archive.Items(0).PackedName.empty() && !archive.Items(0).Directory()) {
-    archive.Items(0).PackedName = archive.GetNestedArchiveName(archive.Items(0));
-  }
+  TOpenedArchive opened = opener_.Open(FileName, AReCall);
+  FArchive = std::move(opened.archive);
+  nested_ = std::move(opened.nested);
+  SortItems();
 }
 
 void Tzip_dm::ReleaseArchive() {
   FItems.clear();
   FArchive.reset();
-  nestedOuterName_.clear();
-  nestedOuterFormat_ = nullptr;
-  nestedStreamName_.clear();
+  nested_ = {};
 }
 
 void Tzip_dm::CloseArchive() {
@@ -385,13 +155,7 @@ void Tzip_dm::CloseArchive() {
 void Tzip_dm::CloseAllArchive() { ReleaseArchive(); }
 
 void Tzip_dm::Archive_Sel_Init() {
-  if (!FArchive) return;
-  for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
-    auto& item = FArchive->Items(i);
-    item.Selected = false;
-    item.OperationSuccess = engine::TJclCompressionOperationSuccess::osNoOperation;
-    item.FileName.clear();
-  }
+  if (FArchive) ClearEntryStates(*FArchive);
 }
 
 TJclCompressionItem* Tzip_dm::GetItem(int Index) {
@@ -411,7 +175,7 @@ std::span<const TJclCompressionItem* const> Tzip_dm::SortedItems() {
 }
 
 std::string Tzip_dm::GetArchiveName() const {
-  if (FArchive && !nestedOuterName_.empty()) return nestedOuterName_;
+  if (FArchive && !nested_.Empty()) return nested_.outerName;
   return OpenFileName();
 }
 
@@ -432,11 +196,7 @@ bool Tzip_dm::IsArchiveFormat(const std::string& APath) const {
 
 bool Tzip_dm::IsUpdateArchive() const {
   if (!dynamic_cast<engine::TJclUpdateArchive*>(FArchive.get())) return false;
-  return nestedOuterName_.empty() || NestedOuterWritable();
-}
-
-bool Tzip_dm::NestedOuterWritable() const {
-  return nestedOuterFormat_ && nestedOuterFormat_->CreateOutArchive != nullptr;
+  return nested_.Empty() || nested_.Writable();
 }
 
 bool Tzip_dm::HasEncryptedItem() const {

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/session/archive_opener.h"
+#include "app/session/archive_writer.h"
 #include "app/session/session_ui.h"
+#include "app/session/work_folders.h"
 #include "app/settings/settings_store.h"
 #include "app/settings/translation.h"
 #include "engine/compression_archive.h"
@@ -17,14 +20,6 @@ namespace velmor::app {
 
 using engine::TJclCompressionArchive;
 using engine::TJclCompressionItem;
-
-// Why OpenArchive left no archive open.
-enum class TOpenFailure {
-  None,
-  NotAnArchive,   // no format could read it (unknown, damaged, unreadable)
-  WrongPassword,  // the library asked for a password and rejected the one given
-  NoPassword,     // the library asked for a password and none was given
-};
 
 // Duplicate-file policy of an extraction.
 enum TExtract_Q_Type : int { teqt_Req = 0, teqt_pass = 1, teqt_over = 2, teqt_Newname = 3 };
@@ -37,6 +32,9 @@ struct SessionOptions {
   std::filesystem::path catalogueFolder;
 };
 
+// The session is a facade: opening goes through its ArchiveOpener, writing through its
+// ArchiveWriter; it holds the open archive, its sorted entry list, extraction, the settings
+// and the language.
 class Tzip_dm {
  public:
   Tzip_dm(TSessionUI& ui, const SessionOptions& options = {});
@@ -52,7 +50,7 @@ class Tzip_dm {
   // the nested step. Opening also removes the files extracted for the previous archive
   // (entries opened or previewed, and a nested archive unless FileName is that nested archive).
   void OpenArchive(const std::string& FileName, bool AReCall);
-  TOpenFailure LastOpenFailure() const { return FLastOpenFailure; }
+  TOpenFailure LastOpenFailure() const { return opener_.LastFailure(); }
   // Closes the archive and removes every file extracted for it (see the working folders).
   void CloseArchive();
   // Lets go of the archive only, keeping its extracted files (a write reopens it next).
@@ -85,7 +83,7 @@ class Tzip_dm {
   static int CompareUtf16Order(std::string_view a, std::string_view b);
 
   // Finds the engine classes for a file name and creates (and, when reading, lists) the
-  // archive object. False when no class could list it.
+  // archive object, closing the open archive first. False when no class could list it.
   bool CreateArchive(std::unique_ptr<TJclCompressionArchive>& AArchive, const std::string& FileName, bool ACompress);
   bool HasEncryptedItem() const;
 
@@ -164,7 +162,7 @@ class Tzip_dm {
   // A code page for this run only, not written to the settings (the command line's --cp).
   void OverrideCodePage(const std::string& codePage) { codePageOverride_ = codePage; }
   // How names without the UTF-8 flag are decoded when an archive is read (code page and
-  // interface language), as PrepareForReading sets them.
+  // interface language), as the opener reads it at each open.
   engine::NameDecoding ReadingNameDecoding() const;
 
   TSessionUI& UI() { return ui_; }
@@ -179,9 +177,6 @@ class Tzip_dm {
   // nested archive's folder when withNested is set.
   static void RemoveOwnWorkFolders(bool withNested);
   void ExtractQuietlyTo(const std::filesystem::path& folder, const std::string& password);
-  // Creates FArchive for a file; while the library rejects the password it asked for, asks
-  // again and repeats the open. Sets FLastOpenFailure.
-  bool OpenWithPassword(const std::string& FileName);
   // While selected entries failed for a wrong password (and nothing was cancelled): asks for
   // the password again and runs only those entries again through runSelected, which extracts
   // or tests the archive's selected entries. Selection is as before afterwards.
@@ -194,72 +189,29 @@ class Tzip_dm {
   // state first.
   std::unique_ptr<TProgressUI> BeginArchiveProgress();
   void EndArchiveProgress(std::unique_ptr<TProgressUI> progress, bool finished);
-  // Runs ArchiveCompress on a worker while the window keeps handling events.
-  void RunWorker(TProgressUI* progress);
-  void ApplyCompressionSettings(engine::TJclCompressArchive& archive, int level) const;
-  void ReportWriteFailure(const std::string& what);
-  // Creates an archive object of one family for a format.
-  std::unique_ptr<TJclCompressionArchive> MakeArchiveObject(const engine::TJclCompressionArchiveFormat& format,
-                                                            const std::string& name, uint64_t size, bool mask,
-                                                            bool compress) const;
-  // Gives a new archive object the session's password handling and name code page.
-  void PrepareForReading(TJclCompressionArchive& archive);
-  bool TryList(TJclCompressionArchive& archive, bool requireNamedFirstEntry);
   // The file the engine reads: the first volume's (for x.tar.gz the unpacked tar).
   std::string OpenFileName() const;
-  // Reopens a file the session has just written (CreateArchive) and keeps what it was
-  // unpacked from.
-  void ReopenWritten(const std::string& fileName);
-  // Whether the compressed file the open archive came from can be written again.
-  bool NestedOuterWritable() const;
-  // Writes innerFile as the single stream of the compressed file the open archive came from,
-  // on the worker with the progress window; the file is replaced only when the new one is
-  // complete. False (FOperationResult E_FAIL, FLastError) on failure or cancel.
-  bool RecompressNested(const std::string& innerFile, TProgressUI* progress);
-  // Refuses a change to an archive whose compressed outer file cannot be written again.
-  bool RefuseUnwritableNested();
+  // Copies the writer's outcome into FOperationResult and FLastError.
+  void TakeWriteOutcome();
 
   TSessionUI& ui_;
   std::unique_ptr<settings::SettingsStore> FConfigIni;
   std::unique_ptr<settings::Translator> FTranslator;
   std::unique_ptr<settings::CurrentTranslatorScope> translatorScope_;
+  // Declared before the archive: an archive it opened calls back into it for passwords.
+  ArchiveOpener opener_;
 
   std::vector<const TJclCompressionItem*> FItems;
   std::unique_ptr<TJclCompressionArchive> FArchive;
   // When the open archive was unpacked from a compressed single stream (x.tar.gz holds
   // x.tar): that file and its format. Changes to the archive are written back into it.
-  std::string nestedOuterName_;
-  const engine::TJclCompressionArchiveFormat* nestedOuterFormat_ = nullptr;
-  std::string nestedStreamName_;  // the name stored for the stream, often none
+  TNestedSource nested_;
+  ArchiveWriter writer_;
   bool FCTM_Bool = false;
   bool FReadyUpdate = false;
   bool FExtractRefused = false;
   size_t FUnlisted = 0;  // entries left out of FItems (root folder entries) when it was built
-
-  // The password typed during the current open, reused for every format it tries, and
-  // whether the person already declined one.
   std::string codePageOverride_;
-  std::string openPassword_;
-  bool openPasswordDeclined_ = false;
-  bool openPasswordUsed_ = false;  // a password was handed to the library during this try
-  TOpenFailure FLastOpenFailure = TOpenFailure::None;
 };
-
-// The session's working folders. The hand-off list lies in NestedArchiveFolder itself; what
-// a process extracts goes into folders of its own, named with its process id, so that a
-// second window never removes the first one's files, and the folders of a process that has
-// ended (a crash) are removed by the next session (see RemoveStaleWorkFolders). They are made
-// 0700, since they hold archive contents (decrypted ones too).
-std::filesystem::path NestedArchiveFolder();      // AppData/Velmor
-std::filesystem::path NestedArchiveWorkFolder();  // AppData/Velmor/<pid>: the inner tar of a .tar.gz
-std::filesystem::path PreviewFolder();            // AppData/Velmor/img/<pid>
-std::filesystem::path OpenTempFolder();           // TMPDIR/velmor/<pid>: entries opened from the list
-
-// Makes a working folder and the one it lies in, both private to this user; false when that
-// fails (a folder of another user stands there).
-bool EnsureWorkFolder(const std::filesystem::path& folder);
-
-// Removes the working folders of processes that have ended.
-void RemoveStaleWorkFolders();
 
 }  // namespace velmor::app
