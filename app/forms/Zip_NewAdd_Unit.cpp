@@ -425,6 +425,7 @@ bool TZip_NewAdd_Form::ShowArchiveFolder(const QString& file, const std::string&
   }
   archiveFolder_ = folder;
   FillArchiveFolder(*archiveModel_, *archive_, folder, *icons_);
+  JamShellDetails->header()->resizeSection(0, 260);
   archiveSelection_->clear();
   const QString archiveFile = FromUtf8(archive_->FileName());
   shownFolder_ = folder.empty() ? archiveFile
@@ -447,6 +448,7 @@ void TZip_NewAdd_Form::LeaveArchive() {
     view->setModel(thumbnails_);
     view->setSelectionModel(selection_);
   }
+  JamShellDetails->header()->resizeSection(0, 260);
   archiveModel_->clear();
 }
 
