@@ -12,6 +12,7 @@
 #include "app/browser/folder_tree.h"
 #include "app/browser/list_sort.h"
 #include "app/browser/name_filter.h"
+#include "app/browser/sorted_rows.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ using velmor::browser::TListSortState;
 using velmor::browser::TNameFilter;
 using velmor::browser::FilterFolderList;
 using velmor::browser::FillMatchingEntries;
+using velmor::browser::FilterSortedRows;
+using velmor::browser::TSortedRows;
 using velmor::engine::TJclCompressionItem;
 
 constexpr int kTopFolders = 50;
@@ -164,13 +167,47 @@ BENCHMARK(BM_FillFlatFolder)
     ->Args({1, 1, 1})  // size ascending
     ->Unit(benchmark::kMillisecond);
 
-// One keystroke in the search field: the list is made again from the entries with the typed
-// pattern, then sorted. range(0): 0 the whole archive (nested, 100,000 entries), 1 the
+// One keystroke in the search field as the window handles it: the folder's (or the whole
+// archive's) rows were sorted once when shown, and each keystroke keeps the matching ones in
+// that order. range(0): 0 the whole archive (nested, 100,000 entries in 5,000 folders), 1 the
 // current folder (flat, 100,000 files in it). range(1): the pattern, see kPatterns.
 // range(2): 1 sorted by name (a click on its header), 0 the order before any click.
 constexpr const char* kPatterns[] = {"s", "file_0123", "*_00??1.cpp", "no such name"};
 
+void FillScope(TFolderList& list, bool folder, const SyntheticArchive& archive) {
+  if (folder) {
+    FillFolderList(list, archive.Entries(), "everything/", true);
+  } else {
+    FillMatchingEntries(list, archive.Entries(), TNameFilter());
+  }
+}
+
 void BM_FilterKeystroke(benchmark::State& state) {
+  const bool folder = state.range(0) == 1;
+  const SyntheticArchive& archive = folder ? Flat() : Nested();
+  const TNameFilter filter(kPatterns[state.range(1)]);
+  TListSortState sort;
+  if (state.range(2) == 1) sort.ColumnClick(0);
+  TSortedRows kept;
+  const auto fill = [&](TFolderList& list) { FillScope(list, folder, archive); };
+  kept.Get(archive.Entries(), folder ? 0 : velmor::browser::kWholeArchiveScope, sort, fill);
+  TFolderList list;
+  for (auto _ : state) {
+    const TFolderList& sorted = kept.Get(archive.Entries(), folder ? 0 : velmor::browser::kWholeArchiveScope, sort, fill);
+    FilterSortedRows(list, sorted, filter);
+    benchmark::DoNotOptimize(list);
+  }
+  state.SetLabel(kPatterns[state.range(1)]);
+  state.counters["rows"] = static_cast<double>(list.RowCount());
+}
+BENCHMARK(BM_FilterKeystroke)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same keystroke made the older way, for comparison: the list made again from the
+// entries with the pattern, then the matches sorted. It is also what the first keystroke
+// after showing a folder or ticking the whole-archive box costs (the rows sorted once).
+void BM_FilterKeystrokeResort(benchmark::State& state) {
   const bool folder = state.range(0) == 1;
   const SyntheticArchive& archive = folder ? Flat() : Nested();
   const TNameFilter filter(kPatterns[state.range(1)]);
@@ -190,8 +227,8 @@ void BM_FilterKeystroke(benchmark::State& state) {
   state.SetLabel(kPatterns[state.range(1)]);
   state.counters["rows"] = static_cast<double>(list.RowCount());
 }
-BENCHMARK(BM_FilterKeystroke)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})
+BENCHMARK(BM_FilterKeystrokeResort)
+    ->ArgsProduct({{0, 1}, {0, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

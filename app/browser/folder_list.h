@@ -69,6 +69,7 @@ class TFolderList {
   friend void SortFolderList(TFolderList& list, const TListSortState& state);
   friend void FilterFolderList(TFolderList& list, const TNameFilter& filter);
   friend void FillMatchingEntries(TFolderList& list, EntryList entries, const TNameFilter& filter);
+  friend void FilterSortedRows(TFolderList& list, const TFolderList& sorted, const TNameFilter& filter);
 
   EntryList FEntries;
   std::vector<TListRow> FRows;

@@ -1,6 +1,7 @@
 #include "app/browser/name_filter.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/browser/case_insensitive_text.h"
 
@@ -46,6 +47,13 @@ std::string_view NameOf(std::string_view path, std::size_t& nameStart) {
   const std::size_t slash = path.rfind('/');
   nameStart = slash == std::string_view::npos ? 0 : slash + 1;
   return path.substr(nameStart);
+}
+
+// An entry path without its leading and trailing "/".
+std::string_view WithoutSlashes(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return path;
 }
 
 bool IsAscii(std::string_view text) {
@@ -101,12 +109,46 @@ void FillMatchingEntries(TFolderList& list, EntryList entries, const TNameFilter
   list.FEntries = entries;
   std::vector<TListRow>& rows = list.FRows;
   rows.clear();
+
+  // Folders that have an entry of their own get that entry's row; the others (named only in
+  // their entries' paths) get a row of their own, once, before the first entry below them.
+  std::unordered_set<std::string_view> folderEntries;
+  for (const engine::TJclCompressionItem* item : entries) {
+    if (item->Directory()) folderEntries.insert(WithoutSlashes(item->PackedName.view()));
+  }
+  std::unordered_set<std::string_view> foldersSeen;
+  std::string_view lastFolder;
+  bool haveLastFolder = false;
+
   for (std::size_t index = 0; index < entries.size(); ++index) {
     const engine::TJclCompressionItem& item = *entries[index];
-    std::size_t nameStart = 0;
-    const std::string_view name = NameOf(item.PackedName, nameStart);
-    if (name.empty() || !filter.Matches(name)) continue;
+    const std::string_view path = item.PackedName.view();
     const auto entryIndex = static_cast<int32_t>(index);
+    std::size_t nameStart = 0;
+    const std::string_view name = NameOf(path, nameStart);
+
+    // The folders above the entry; neighbours in the sorted list mostly share them.
+    const std::size_t lead = !path.empty() && path.front() == '/' ? 1 : 0;
+    const std::string_view folder =
+        nameStart > lead ? path.substr(lead, nameStart - lead - 1) : std::string_view();
+    if (!haveLastFolder || folder != lastFolder) {
+      for (std::size_t start = 0; start < folder.size();) {
+        std::size_t end = folder.find('/', start);
+        if (end == std::string_view::npos) end = folder.size();
+        const std::string_view prefix = folder.substr(0, end);
+        const std::string_view part = folder.substr(start, end - start);
+        if (!part.empty() && foldersSeen.insert(prefix).second && !folderEntries.contains(prefix) &&
+            filter.Matches(part)) {
+          rows.push_back(TListRow{kNoEntry, entryIndex, static_cast<uint32_t>(lead + start),
+                                  static_cast<uint32_t>(part.size()), TRowKind::ImplicitFolder});
+        }
+        start = end + 1;
+      }
+      lastFolder = folder;
+      haveLastFolder = true;
+    }
+
+    if (name.empty() || !filter.Matches(name)) continue;
     rows.push_back(TListRow{entryIndex, entryIndex, static_cast<uint32_t>(nameStart),
                             static_cast<uint32_t>(name.size()),
                             item.Directory() ? TRowKind::DirectoryEntry : TRowKind::File});

@@ -36,8 +36,10 @@ void FilterFolderList(TFolderList& list, const TNameFilter& filter);
 
 // Fills list with a row for every entry of the archive whose name matches, wherever it lies,
 // in the entries' order: its caption is the name alone (the folder column shows where it
-// lies). Entries without a name ("" or a path ending in "/") have no row. An empty filter
-// gives every entry.
+// lies). Entries without a name ("" or a path ending in "/") have no row. A folder that has
+// no entry of its own (it exists only in other entries' paths) is matched by its name as
+// well: one implicit-folder row, placed before the first entry below it. An empty filter
+// gives every entry and every such folder.
 void FillMatchingEntries(TFolderList& list, EntryList entries, const TNameFilter& filter);
 
 }  // namespace velmor::browser

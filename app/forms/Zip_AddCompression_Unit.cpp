@@ -26,6 +26,7 @@
 #include "app/forms/dialog_placement.h"
 #include "app/forms/file_icons.h"
 #include "app/forms/form_translation.h"
+#include "common/private_folder.h"
 
 namespace velmor::forms {
 
@@ -103,9 +104,19 @@ TZip_Addcompression_Form::TZip_Addcompression_Form(QWidget* parent)
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);  // owned by the dialog
   connect(escape, &QShortcut::activated, this, &QDialog::reject);
 
-  pickFiles_ = [](QWidget* owner) -> std::optional<std::vector<std::string>> {
-    TZip_NewAdd_Form picker(owner);
+  pickFiles_ = [this](QWidget* owner) -> std::optional<std::vector<std::string>> {
+    TZip_NewAdd_Form picker(owner, session_);
     if (picker.exec() != QDialog::Accepted) return std::nullopt;
+    if (auto folder = picker.TakeExtractedFolder()) {
+      // Entries from inside an archive: a new archive is named after where they came from,
+      // not after their private copies, which stay until the dialog ends.
+      if (auto name = app::DefaultArchiveName(edtFilename->text().toStdString(),
+                                              {app::PickerLine("", picker.NameHint(), true)},
+                                              Op_ComboBox1->currentIndex())) {
+        edtFilename->setText(QString::fromStdString(*name));
+      }
+      extractedFolders_.push_back(std::move(folder));
+    }
     return picker.FSelectList();
   };
   RefreshList();

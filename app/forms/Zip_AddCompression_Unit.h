@@ -24,6 +24,14 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace velmor::app {
+class Tzip_dm;
+}
+
+namespace velmor::common {
+class TPrivateTempFolder;
+}
+
 namespace velmor::forms {
 
 class TFileIcons;
@@ -61,6 +69,9 @@ class TZip_Addcompression_Form : public QDialog {
   // Replaceable, so that tests can answer it.
   using TPickFiles = std::function<std::optional<std::vector<std::string>>(QWidget* owner)>;
   void SetFilePicker(TPickFiles pick) { pickFiles_ = std::move(pick); }
+  // The session the file picker uses: its settings (where the picker opens) and its reading of
+  // archives (browsing into them). Without one the picker shows the file system only.
+  void UseSession(app::Tzip_dm& session) { session_ = &session; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -88,6 +99,10 @@ class TZip_Addcompression_Form : public QDialog {
   bool nameFollowsList_ = true;
   std::unique_ptr<TFileIcons> icons_;
   TPickFiles pickFiles_;
+  app::Tzip_dm* session_ = nullptr;
+  // Copies of entries the picker took out of archives: kept until the dialog (and with it the
+  // adding or new archive, which runs while it lives) ends.
+  std::vector<std::unique_ptr<common::TPrivateTempFolder>> extractedFolders_;
 
   QLabel* lblFiles = nullptr;
   QTreeWidget* ListView1 = nullptr;

@@ -21,18 +21,26 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+#include <filesystem>
 #include <set>
 
+#include "app/browser/cell_text.h"
 #include "app/dialog_logic/add_list_model.h"
+#include "app/forms/app_message_box.h"
 #include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/file_icons.h"
 #include "app/forms/form_translation.h"
+#include "app/forms/picker_archive_list.h"
 #include "app/forms/thumbnail_model.h"
+#include "app/session/picker_archive.h"
+#include "app/session/zip_dm_unit.h"
+#include "common/private_folder.h"
 
 namespace velmor::forms {
 
@@ -85,8 +93,14 @@ QString& LastShownFolder() {
   return folder;
 }
 
-// The folder a new picker opens at: where the last one was, else the desktop, else home.
-QString StartFolder() {
+// The folder a new picker opens at: where the last one was as the settings keep it (also
+// from an earlier run), else where the last one of this run was, else the desktop, else home.
+// A folder that is gone is passed over.
+QString StartFolder(const settings::SettingsStore* settings) {
+  if (settings) {
+    const QString kept = QString::fromStdString(settings->PickerFolder());
+    if (QDir::isAbsolutePath(kept) && QFileInfo(kept).isDir()) return QDir::cleanPath(kept);
+  }
   if (!LastShownFolder().isEmpty() && QDir(LastShownFolder()).exists()) return LastShownFolder();
   const QString desktop = DesktopFolder();
   return desktop.isEmpty() ? QDir::homePath() : desktop;
@@ -118,9 +132,21 @@ QIcon ThemedIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle
   return themed.isNull() ? style->standardIcon(fallback) : themed;
 }
 
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The path inside the archive a row of the archive list keeps (raw bytes, as stored).
+std::string ArchivePathOf(const QModelIndex& index) {
+  return index.siblingAtColumn(0).data(kPickerPathRole).toByteArray().toStdString();
+}
+
+TPickerRowKind ArchiveKindOf(const QModelIndex& index) {
+  return static_cast<TPickerRowKind>(index.siblingAtColumn(0).data(kPickerKindRole).toInt());
+}
+
 }  // namespace
 
-TZip_NewAdd_Form::TZip_NewAdd_Form(QWidget* parent) : QDialog(parent), icons_(std::make_unique<TFileIcons>()) {
+TZip_NewAdd_Form::TZip_NewAdd_Form(QWidget* parent, app::Tzip_dm* session)
+    : QDialog(parent), session_(session), icons_(std::make_unique<TFileIcons>()) {
   setObjectName(QStringLiteral("Zip_NewAdd_Form"));
   setWindowTitle(QStringLiteral("파일추가"));
   CreateControls();
@@ -129,10 +155,16 @@ TZip_NewAdd_Form::TZip_NewAdd_Form(QWidget* parent) : QDialog(parent), icons_(st
   resize(720, 480);
   CentreOnMainWindowWhenShown(this);
   SetView(pvMediumIcons);
-  ShowFolder(StartFolder().toStdString());
+  ShowFolder(StartFolder(session_ ? &session_->Settings() : nullptr).toStdString());
 }
 
-TZip_NewAdd_Form::~TZip_NewAdd_Form() = default;
+TZip_NewAdd_Form::~TZip_NewAdd_Form() {
+  // The folder shown last reaches the file now, so that a later run finds it even if this
+  // one does not end well.
+  if (session_) session_->Settings().Save();
+}
+
+std::unique_ptr<common::TPrivateTempFolder> TZip_NewAdd_Form::TakeExtractedFolder() { return std::move(extracted_); }
 
 void TZip_NewAdd_Form::CreateControls() {
   // The tree of folders.
@@ -169,6 +201,10 @@ void TZip_NewAdd_Form::CreateControls() {
   connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
     if (folder == shownFolder_) loaded_ = true;
   });
+  // The rows of a folder inside an archive; the views show them in place of the files.
+  archiveModel_ = new QStandardItemModel(this);
+  archiveSelection_ = new QItemSelectionModel(archiveModel_, this);
+  connect(archiveSelection_, &QItemSelectionModel::selectionChanged, this, &TZip_NewAdd_Form::SelectionChanged);
 
   JamShellList1 = new QListView(this);
   JamShellList1->setObjectName(QStringLiteral("JamShellList1"));
@@ -333,30 +369,104 @@ std::string TZip_NewAdd_Form::ShownFolder() const { return shownFolder_.toStdStr
 
 bool TZip_NewAdd_Form::FolderLoaded() const { return loaded_; }
 
+bool TZip_NewAdd_Form::InArchive() const { return archive_ != nullptr; }
+
 void TZip_NewAdd_Form::ShowFolder(const std::string& folder) {
   const QString path = QDir::cleanPath(QString::fromStdString(folder));
-  if (!QDir(path).exists()) return;
+  if (!QDir(path).exists()) {
+    // A path that goes on inside an archive file: the file is its longest leading part.
+    QString file = path;
+    QString inner;
+    while (!QFileInfo(file).isFile()) {
+      const qsizetype slash = file.lastIndexOf(u'/');
+      if (slash <= 0) return;
+      inner = inner.isEmpty() ? file.mid(slash + 1) : file.mid(slash + 1) + u'/' + inner;
+      file = file.left(slash);
+    }
+    if (IsReadableArchive(file)) ShowArchiveFolder(file, inner.isEmpty() ? std::string() : inner.toStdString() + "/");
+    return;
+  }
+  LeaveArchive();
   selection_->clearSelection();
   loaded_ = false;
   shownFolder_ = path;
   LastShownFolder() = path;
+  if (session_) session_->Settings().SetPickerFolder(path.toStdString());
   const QModelIndex root = files_->setRootPath(path);
   JamShellList1->setRootIndex(thumbnails_->mapFromSource(root));
   JamShellDetails->setRootIndex(thumbnails_->mapFromSource(root));
   ShownFolderChanged();
 }
 
+bool TZip_NewAdd_Form::IsReadableArchive(const QString& path) const {
+  return session_ && QFileInfo(path).isFile() && session_->IsArchiveFormat(path.toStdString());
+}
+
+bool TZip_NewAdd_Form::ShowArchiveFolder(const QString& file, const std::string& folder) {
+  if (!session_) return false;
+  const std::string name = QDir::cleanPath(QFileInfo(file).absoluteFilePath()).toStdString();
+  std::unique_ptr<app::TPickerArchive> opened;
+  const app::TPickerArchive* archive = archive_ && archive_->FileName() == name ? archive_.get() : nullptr;
+  if (!archive) {
+    opened = app::TPickerArchive::Open(name, session_->ReadingNameDecoding());
+    if (!opened) return false;
+    archive = opened.get();
+  }
+  if (!ArchiveHasFolder(*archive, folder)) return false;
+  if (opened) {
+    if (!archive_) {
+      for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(JamShellList1),
+                                      static_cast<QAbstractItemView*>(JamShellDetails)}) {
+        view->setModel(archiveModel_);
+        view->setSelectionModel(archiveSelection_);
+      }
+    }
+    archive_ = std::move(opened);
+  }
+  archiveFolder_ = folder;
+  FillArchiveFolder(*archiveModel_, *archive_, folder, *icons_);
+  JamShellDetails->header()->resizeSection(0, 260);
+  archiveSelection_->clear();
+  const QString archiveFile = FromUtf8(archive_->FileName());
+  shownFolder_ = folder.empty() ? archiveFile
+                                : archiveFile + u'/' + FromUtf8(std::string_view(folder).substr(0, folder.size() - 1));
+  loaded_ = true;
+  // The next picker opens at the archive's folder: it is a place on disk.
+  const QString outer = QFileInfo(archiveFile).absolutePath();
+  LastShownFolder() = outer;
+  session_->Settings().SetPickerFolder(outer.toStdString());
+  ShownFolderChanged();
+  return true;
+}
+
+void TZip_NewAdd_Form::LeaveArchive() {
+  if (!archive_) return;
+  archive_.reset();
+  archiveFolder_.clear();
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(JamShellList1),
+                                  static_cast<QAbstractItemView*>(JamShellDetails)}) {
+    view->setModel(thumbnails_);
+    view->setSelectionModel(selection_);
+  }
+  JamShellDetails->header()->resizeSection(0, 260);
+  archiveModel_->clear();
+}
+
 void TZip_NewAdd_Form::ShownFolderChanged() {
-  // The tree and the location list follow the list.
-  const QModelIndex node = folders_->index(shownFolder_);
+  // The tree and the location list follow the list; inside an archive the tree shows the
+  // archive's folder.
+  const QString onDisk = archive_ ? QFileInfo(FromUtf8(archive_->FileName())).absolutePath() : shownFolder_;
+  const QModelIndex node = folders_->index(onDisk);
   if (node.isValid()) {
     const QSignalBlocker quiet(JamShellTree1->selectionModel());
     JamShellTree1->setCurrentIndex(node);
     JamShellTree1->scrollTo(node);
   }
   FillLocations();
-  // At the top of the file system there is nothing to go up to.
-  imgUpFolder->setEnabled(shownFolder_ != QStringLiteral("/"));
+  // At the top of the file system there is nothing to go up to; inside an archive nothing can
+  // be made.
+  imgUpFolder->setEnabled(archive_ || shownFolder_ != QStringLiteral("/"));
+  imgNewFolder->setEnabled(!archive_);
   Edit1->clear();
 }
 
@@ -364,7 +474,8 @@ void TZip_NewAdd_Form::FillLocations() {
   const QSignalBlocker quiet(JamShellCombo1);
   JamShellCombo1->clear();
   const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
-  // The places, then the chain of folders from the top down to the shown one, indented.
+  // The places, then the chain of folders from the top down to the shown one, indented; inside
+  // an archive the chain goes on with the archive and its folders.
   const QString desktop = DesktopFolder();
   if (!desktop.isEmpty()) {
     JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("user-desktop"), folder), TrText("바탕 화면"), desktop);
@@ -372,19 +483,46 @@ void TZip_NewAdd_Form::FillLocations() {
   JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("user-home"), folder), TrText("라이브러리"), QDir::homePath());
   JamShellCombo1->addItem(QIcon::fromTheme(QStringLiteral("computer"), folder), TrText("컴퓨터"), QStringLiteral("/"));
   JamShellCombo1->insertSeparator(JamShellCombo1->count());
+  const QString archiveFile = archive_ ? FromUtf8(archive_->FileName()) : QString();
   QStringList chain;
-  for (QDir up(shownFolder_);; ) {
+  for (QDir up(archive_ ? QFileInfo(archiveFile).absolutePath() : shownFolder_);;) {
     chain.prepend(up.absolutePath());
     if (up.isRoot() || !up.cdUp()) break;
   }
-  for (int depth = 0; depth < chain.size(); ++depth) {
+  int depth = 0;
+  for (; depth < chain.size(); ++depth) {
     const QString name = depth == 0 ? chain[depth] : QDir(chain[depth]).dirName();
     JamShellCombo1->addItem(folder, QString(depth * 2, u' ') + name, chain[depth]);
+  }
+  if (archive_) {
+    QString path = archiveFile;
+    JamShellCombo1->addItem(icons_->ForFileName(archiveFile), QString(depth++ * 2, u' ') + QFileInfo(archiveFile).fileName(),
+                            path);
+    std::string_view rest = archiveFolder_;
+    while (!rest.empty()) {
+      const std::size_t slash = rest.find('/');
+      const std::string_view part = rest.substr(0, slash);
+      path += u'/' + FromUtf8(part);
+      JamShellCombo1->addItem(folder, QString(depth++ * 2, u' ') + FromUtf8(browser::VisibleName(part)), path);
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
   }
   JamShellCombo1->setCurrentIndex(JamShellCombo1->count() - 1);
 }
 
 void TZip_NewAdd_Form::UpFolder() {
+  if (archive_) {
+    const QString archiveFile = FromUtf8(archive_->FileName());
+    if (archiveFolder_.empty()) {
+      ShowFolder(QFileInfo(archiveFile).absolutePath().toStdString());
+      return;
+    }
+    std::string parent = archiveFolder_.substr(0, archiveFolder_.size() - 1);
+    const std::size_t slash = parent.rfind('/');
+    parent = slash == std::string::npos ? std::string() : parent.substr(0, slash + 1);
+    ShowArchiveFolder(archiveFile, parent);
+    return;
+  }
   QDir folder(shownFolder_);
   if (!folder.cdUp()) return;
   ShowFolder(folder.absolutePath().toStdString());
@@ -392,6 +530,7 @@ void TZip_NewAdd_Form::UpFolder() {
 }
 
 void TZip_NewAdd_Form::NewFolder() {
+  if (archive_) return;
   const QModelIndex parent = files_->index(shownFolder_);
   const QString base = TrText("새 폴더");
   QString name = base;
@@ -407,27 +546,56 @@ void TZip_NewAdd_Form::NewFolder() {
 // --- Choosing ---
 
 bool TZip_NewAdd_Form::IsParentItem(const QModelIndex& index) const {
+  if (archive_) return ArchiveKindOf(index) == TPickerRowKind::Parent;
   return files_->fileName(thumbnails_->mapToSource(index)) == QStringLiteral("..");
 }
 
+bool TZip_NewAdd_Form::OpensLikeFolder(const QModelIndex& index) const {
+  if (IsParentItem(index)) return true;
+  if (archive_) return ArchiveKindOf(index) == TPickerRowKind::Folder;
+  return files_->isDir(thumbnails_->mapToSource(index)) || IsReadableArchive(PathOf(index));
+}
+
 QString TZip_NewAdd_Form::PathOf(const QModelIndex& index) const {
+  if (archive_) return FromUtf8(archive_->FileName()) + u'/' + FromUtf8(ArchivePathOf(index));
   return QDir::cleanPath(files_->filePath(thumbnails_->mapToSource(index)));
 }
 
-std::vector<std::string> TZip_NewAdd_Form::SelectedPaths() const {
+QItemSelectionModel* TZip_NewAdd_Form::ShownSelection() const { return archive_ ? archiveSelection_ : selection_; }
+
+std::vector<QModelIndex> TZip_NewAdd_Form::SelectedRows() const {
   // Rows in list order, once each.
   std::set<int> rows;
-  for (const QModelIndex& index : selection_->selectedIndexes()) {
-    if (!IsParentItem(index)) rows.insert(index.row());
+  for (const QModelIndex& index : ShownSelection()->selectedIndexes()) {
+    if (!IsParentItem(index.siblingAtColumn(0))) rows.insert(index.row());
   }
-  const QModelIndex root = JamShellList1->rootIndex();
+  std::vector<QModelIndex> indexes;
+  for (const int row : rows) {
+    indexes.push_back(archive_ ? archiveModel_->index(row, 0) : thumbnails_->index(row, 0, JamShellList1->rootIndex()));
+  }
+  return indexes;
+}
+
+std::vector<std::string> TZip_NewAdd_Form::SelectedPaths() const {
   std::vector<std::string> paths;
-  for (const int row : rows) paths.push_back(PathOf(thumbnails_->index(row, 0, root)).toStdString());
+  for (const QModelIndex& index : SelectedRows()) paths.push_back(PathOf(index).toStdString());
   return paths;
 }
 
 void TZip_NewAdd_Form::SelectPaths(const std::vector<std::string>& paths) {
   QItemSelection chosen;
+  if (archive_) {
+    for (int row = 0; row < archiveModel_->rowCount(); ++row) {
+      const QModelIndex index = archiveModel_->index(row, 0);
+      if (IsParentItem(index)) continue;
+      const std::string path = PathOf(index).toStdString();
+      if (std::find(paths.begin(), paths.end(), path) != paths.end()) {
+        chosen.select(index, index.siblingAtColumn(archiveModel_->columnCount() - 1));
+      }
+    }
+    archiveSelection_->select(chosen, QItemSelectionModel::ClearAndSelect);
+    return;
+  }
   for (const auto& path : paths) {
     const QModelIndex index = thumbnails_->mapFromSource(files_->index(QString::fromStdString(path)));
     if (index.isValid()) chosen.select(index, index.siblingAtColumn(thumbnails_->columnCount(index.parent()) - 1));
@@ -435,10 +603,17 @@ void TZip_NewAdd_Form::SelectPaths(const std::vector<std::string>& paths) {
   selection_->select(chosen, QItemSelectionModel::ClearAndSelect);
 }
 
-void TZip_NewAdd_Form::SelectionChanged() {
+std::vector<std::string> TZip_NewAdd_Form::SelectedNames() const {
   std::vector<std::string> names;
-  for (const auto& path : SelectedPaths()) names.push_back(QDir(QString::fromStdString(path)).dirName().toStdString());
-  Edit1->setText(QString::fromStdString(app::PickerNamesText(names)));
+  for (const QModelIndex& index : SelectedRows()) {
+    names.push_back(archive_ ? index.data(Qt::DisplayRole).toString().toStdString()
+                             : QDir(PathOf(index)).dirName().toStdString());
+  }
+  return names;
+}
+
+void TZip_NewAdd_Form::SelectionChanged() {
+  Edit1->setText(QString::fromStdString(app::PickerNamesText(SelectedNames())));
 }
 
 void TZip_NewAdd_Form::ItemDoubleClicked(const QModelIndex& index) {
@@ -447,24 +622,37 @@ void TZip_NewAdd_Form::ItemDoubleClicked(const QModelIndex& index) {
     UpFolder();
     return;
   }
+  if (archive_) {
+    if (ArchiveKindOf(index) == TPickerRowKind::Folder) {
+      ShowArchiveFolder(FromUtf8(archive_->FileName()), ArchivePathOf(index) + "/");
+    } else {
+      Button1Click();
+    }
+    return;
+  }
   const QString path = PathOf(index);
   if (files_->isDir(thumbnails_->mapToSource(index))) {
     ShowFolder(path.toStdString());
     return;
   }
+  // An archive opens like a folder; one that cannot be read is chosen as a file.
+  if (IsReadableArchive(path) && ShowArchiveFolder(path, std::string())) return;
   Button1Click();
 }
 
 bool TZip_NewAdd_Form::eventFilter(QObject* watched, QEvent* event) {
-  // Enter on one folder (or "..") opens it; on files it chooses them, as "열기" does.
+  // Enter on one folder, archive or ".." opens it; on files it chooses them, as "열기" does.
   if (event->type() == QEvent::KeyPress && (watched == JamShellList1 || watched == JamShellDetails)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       std::set<int> rows;
-      for (const QModelIndex& index : selection_->selectedIndexes()) rows.insert(index.row());
-      const QModelIndex only =
-          rows.size() == 1 ? thumbnails_->index(*rows.begin(), 0, JamShellList1->rootIndex()) : QModelIndex();
-      if (only.isValid() && (IsParentItem(only) || files_->isDir(thumbnails_->mapToSource(only)))) {
+      for (const QModelIndex& index : ShownSelection()->selectedIndexes()) rows.insert(index.row());
+      QModelIndex only;
+      if (rows.size() == 1) {
+        only = archive_ ? archiveModel_->index(*rows.begin(), 0)
+                        : thumbnails_->index(*rows.begin(), 0, JamShellList1->rootIndex());
+      }
+      if (only.isValid() && OpensLikeFolder(only)) {
         ItemDoubleClicked(only);
       } else {
         Button1Click();
@@ -476,10 +664,8 @@ bool TZip_NewAdd_Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TZip_NewAdd_Form::OpenTypedPath() {
-  std::vector<std::string> names;
-  for (const auto& path : SelectedPaths()) names.push_back(QDir(QString::fromStdString(path)).dirName().toStdString());
   const QString typed = Edit1->text().trimmed();
-  if (typed.isEmpty() || typed == QString::fromStdString(app::PickerNamesText(names))) return false;
+  if (typed.isEmpty() || typed == QString::fromStdString(app::PickerNamesText(SelectedNames()))) return false;
   const QString path = TypedPath(typed, shownFolder_);
   const QFileInfo info(path);
   if (info.isDir()) {
@@ -489,14 +675,50 @@ bool TZip_NewAdd_Form::OpenTypedPath() {
     const std::string prefix = cbFullPath->isChecked() ? app::PickerPathPrefix(file) : std::string();
     selectList_ = {app::PickerLine(prefix, file, cbRecursion->isChecked())};
     accept();
+  } else {
+    // A folder inside an archive is shown; anything else is left as it is.
+    ShowFolder(path.toStdString());
   }
   // A path that names nothing leaves the picker as it is, with the text for correcting.
+  return true;
+}
+
+bool TZip_NewAdd_Form::ChooseInArchive() {
+  std::vector<std::string> paths;
+  for (const QModelIndex& index : SelectedRows()) paths.push_back(ArchivePathOf(index));
+  if (paths.empty()) return true;
+  // The entries are copied out through the engine's extraction, which refuses any path that
+  // would leave the folder; what it refused is not there to be added.
+  auto folder = std::make_unique<common::TPrivateTempFolder>(QDir::tempPath().toStdString());
+  bool extracted = !folder->Path().empty() && archive_->Extract(paths, folder->Path());
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (extracted && !std::filesystem::exists(std::filesystem::symlink_status(folder->Path() / path, ec))) {
+      extracted = false;
+    }
+  }
+  if (!extracted) {
+    AppMessageBox(this, TrText("압축 파일 안에서 고른 항목을 꺼내지 못해 추가하지 않았습니다."), QMessageBox::Warning,
+                  QMessageBox::Ok);
+    return false;
+  }
+  const std::string prefix = cbFullPath->isChecked() ? archiveFolder_ : std::string();
+  for (const std::string& path : paths) {
+    selectList_.push_back(app::PickerLine(prefix, (folder->Path() / path).string(), cbRecursion->isChecked()));
+  }
+  const std::filesystem::path first(paths.front());
+  nameHint_ = (std::filesystem::path(archive_->FileName()).parent_path() / first.filename()).string();
+  extracted_ = std::move(folder);
   return true;
 }
 
 void TZip_NewAdd_Form::Button1Click() {
   selectList_.clear();
   if (OpenTypedPath()) return;
+  if (archive_) {
+    if (ChooseInArchive()) accept();
+    return;
+  }
   const std::vector<std::string> paths = SelectedPaths();
   if (!paths.empty()) {
     const std::string prefix = cbFullPath->isChecked() ? app::PickerPathPrefix(paths.front()) : std::string();

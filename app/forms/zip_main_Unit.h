@@ -16,6 +16,7 @@
 
 #include "app/browser/folder_tree.h"
 #include "app/browser/list_sort.h"
+#include "app/browser/sorted_rows.h"
 
 class QAction;
 class QActionGroup;
@@ -208,8 +209,8 @@ class Tzip_main_Form : public QMainWindow {
   void SetPreviewVisible(bool visible);
   void ShowSortMarks();
   void ReloadKeepingFolder();
-  // Fills the list of a folder, narrowed by the search field when it holds a pattern.
-  void FillListFor(browser::TFolderList& list, browser::EntryList entries, int32_t node) const;
+  // Fills the list of a folder, sorted, narrowed by the search field when it holds a pattern.
+  void FillListFor(browser::TFolderList& list, browser::EntryList entries, int32_t node);
   // A directory row of the whole-archive search: shows that folder. False for other rows.
   bool EnterMatchedFolder();
 
@@ -252,6 +253,9 @@ class Tzip_main_Form : public QMainWindow {
   int FLeftPanelWidth = 185;
   std::vector<std::string> FLangList;
   std::string openDialogFilter_;
+  // The shown folder's (or, while searching it, the whole archive's) rows as sorted, which
+  // each keystroke of the search field narrows.
+  browser::TSortedRows sortedRows_;
   bool firstShowDone_ = false;
   QImage previewPicture_;  // the picture the preview shows, unscaled (null: white)
   bool closeWithoutQuestion_ = false;

@@ -111,6 +111,7 @@ void Tzip_main_Form::FillTreeWidget() {
 
 void Tzip_main_Form::ClearArchiveView() {
   FListModel->Clear();
+  sortedRows_.Forget();
   nodeItems_.clear();
   {
     const QSignalBlocker quiet(zip_TreeView);
@@ -140,10 +141,7 @@ void Tzip_main_Form::RefreshListFor(int32_t node) {
     FListModel->Clear();
   } else {
     const browser::EntryList entries = session_.SortedItems();
-    FListModel->Rebuild([&](browser::TFolderList& list) {
-      FillListFor(list, entries, node);
-      browser::SortFolderList(list, FSortState);
-    });
+    FListModel->Rebuild([&](browser::TFolderList& list) { FillListFor(list, entries, node); });
   }
   zip_ListView->scrollToTop();
   zip_ListViewIcons->scrollToTop();

@@ -196,14 +196,18 @@ void Tzip_main_Form::ShowFilter() {
 
 void Tzip_main_Form::ApplyFilter() { RefreshListFor(SelectedNode()); }
 
-void Tzip_main_Form::FillListFor(browser::TFolderList& list, browser::EntryList entries, int32_t node) const {
+void Tzip_main_Form::FillListFor(browser::TFolderList& list, browser::EntryList entries, int32_t node) {
   const browser::TNameFilter filter(filterBar_->Pattern());
-  if (!filter.Empty() && filterBar_->WholeArchive()) {
-    browser::FillMatchingEntries(list, entries, filter);
-    return;
-  }
-  browser::FillFolderList(list, entries, FTree, node);
-  browser::FilterFolderList(list, filter);
+  const bool wholeArchive = !filter.Empty() && filterBar_->WholeArchive();
+  const browser::TFolderList& sorted = sortedRows_.Get(
+      entries, wholeArchive ? browser::kWholeArchiveScope : node, FSortState, [&](browser::TFolderList& all) {
+        if (wholeArchive) {
+          browser::FillMatchingEntries(all, entries, browser::TNameFilter());
+        } else {
+          browser::FillFolderList(all, entries, FTree, node);
+        }
+      });
+  browser::FilterSortedRows(list, sorted, filter);
 }
 
 bool Tzip_main_Form::EnterMatchedFolder() {
@@ -211,10 +215,12 @@ bool Tzip_main_Form::EnterMatchedFolder() {
   const std::vector<std::size_t> rows = SelectedRows();
   if (rows.empty()) return false;
   const browser::TListRow& row = FListModel->List().Row(rows.front());
-  if (row.Kind != browser::TRowKind::DirectoryEntry) return false;
-  // The folder's node: walk down from the root by the entry's path components.
+  if (row.Kind != browser::TRowKind::DirectoryEntry && row.Kind != browser::TRowKind::ImplicitFolder) return false;
+  // The folder's node: walk down from the root by the components of its path, which is the
+  // path of the row's source entry up to the end of the caption.
   std::vector<std::string> path{FTree.Node(browser::kRootNode).Text};
-  std::string_view rest = FListModel->List().EntryOf(row)->PackedName;
+  const std::string_view source = FListModel->List().Entries()[static_cast<std::size_t>(row.Source)]->PackedName;
+  std::string_view rest = source.substr(0, row.CaptionStart + row.CaptionLength);
   while (!rest.empty()) {
     const std::size_t slash = rest.find('/');
     const std::string_view part = rest.substr(0, slash);

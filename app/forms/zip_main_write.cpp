@@ -146,6 +146,7 @@ void Tzip_main_Form::AddCommand() {
 }
 
 void Tzip_main_Form::RunNewArchiveDialog(TZip_Addcompression_Form& dialog) {
+  dialog.UseSession(session_);
   if (dialog.exec() != QDialog::Accepted) return;
   // The shown archive is closed by the write; its rows must not outlive it.
   ForgetArchiveView();
@@ -155,6 +156,7 @@ void Tzip_main_Form::RunNewArchiveDialog(TZip_Addcompression_Form& dialog) {
 }
 
 void Tzip_main_Form::RunAddDialog(TZip_Addcompression_Form& dialog) {
+  dialog.UseSession(session_);
   if (dialog.exec() != QDialog::Accepted || !FOpen) return;
   // The items go into the folder the tree shows.
   const int32_t node = SelectedNode();

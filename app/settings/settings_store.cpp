@@ -16,6 +16,7 @@ constexpr std::string_view kUpdateKey = "update";
 constexpr std::string_view kCodePageKey = "codepage";
 constexpr std::string_view kAutoCodePage = "auto";
 constexpr std::string_view kAcePasswordKey = "acepassword";
+constexpr std::string_view kPickerFolderKey = "pickerfolder";
 constexpr std::string_view kDefaultAcePassword = "quillbranchy";
 constexpr std::string_view kRecentSection = "recent";
 
@@ -102,6 +103,16 @@ std::string SettingsStore::AcePassword() const {
 void SettingsStore::SetAcePassword(std::string_view password) {
   const std::lock_guard lock(mutex_);
   ini_.WriteString(kSection, kAcePasswordKey, password);
+}
+
+std::string SettingsStore::PickerFolder() const {
+  const std::lock_guard lock(mutex_);
+  return ini_.ReadString(kSection, kPickerFolderKey);
+}
+
+void SettingsStore::SetPickerFolder(std::string_view folder) {
+  const std::lock_guard lock(mutex_);
+  ini_.WriteString(kSection, kPickerFolderKey, folder);
 }
 
 bool SettingsStore::Save() const {

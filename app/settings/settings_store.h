@@ -54,6 +54,11 @@ class SettingsStore {
   std::string AcePassword() const;
   void SetAcePassword(std::string_view password);
 
+  // Key "pickerfolder": the folder the file picker showed last, where the next one opens;
+  // empty when missing. The caller checks that it still exists.
+  std::string PickerFolder() const;
+  void SetPickerFolder(std::string_view folder);
+
   // Any other key of any section (such as the recent archives' list); empty when missing.
   std::string Value(std::string_view section, std::string_view key) const;
   void SetValue(std::string_view section, std::string_view key, std::string_view value);

@@ -89,12 +89,42 @@ TEST(NameFilter, WholeArchiveGivesEveryMatchingEntryByNameWithItsFolder) {
     }
   }
 
-  // The folder name "txt" and "txt.folder" are not the entry names that "*.txt" looks at;
-  // a part match finds the directory entry "txt" but not the implicit folder "txt.folder".
+  // The folder names "txt" and "txt.folder" do not match "*.txt"; a part match finds both the
+  // directory entry "txt" and the folder "txt.folder" that exists only in an entry's path.
   FillMatchingEntries(list, fixture.Entries(), TNameFilter("txt"));
   captions = Captions(list);
   std::sort(captions.begin(), captions.end());
-  EXPECT_EQ(captions, (std::vector<std::string>{"Report.TXT", "a.txt", "c.txt", "txt"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Report.TXT", "a.txt", "c.txt", "txt", "txt.folder"}));
+}
+
+TEST(NameFilter, WholeArchiveFindsFoldersWithoutAnEntryOnceBeforeTheirContents) {
+  // "docs" has an entry of its own; "docs/deep", "docs/deep/x", "/abs" and "lib" do not.
+  const EntryFixture fixture({Dir("docs"), File("docs/deep/x/one.txt"), File("docs/deep/x/two.txt"),
+                              File("docs/deep/y.txt"), File("docs/b.png"), File("/abs/c.txt"), File("lib/x/z"),
+                              File("lib/x.txt")});
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> rows;  // caption, and "/" after an implicit folder's
+  };
+  const Case cases[] = {
+      {"", {"abs/", "c.txt", "docs", "b.png", "deep/", "x/", "one.txt", "two.txt", "y.txt", "lib/", "x.txt", "x/",
+            "z"}},
+      {"x*", {"x/", "x.txt", "x/"}},
+      {"d*", {"docs", "deep/"}},
+      {"abs", {"abs/"}},
+  };
+  for (const Case& c : cases) {
+    TFolderList list;
+    FillMatchingEntries(list, fixture.Entries(), TNameFilter(c.pattern));
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < list.RowCount(); ++row) {
+      const bool implicit = list.Row(row).Kind == TRowKind::ImplicitFolder;
+      rows.push_back(std::string(list.Caption(row)) + (implicit ? "/" : ""));
+      if (implicit) EXPECT_EQ(list.EntryOf(list.Row(row)), nullptr);
+    }
+    // Order: the entries' order (the fixture's sorted paths), each folder before its contents.
+    EXPECT_EQ(rows, c.rows) << c.pattern;
+  }
 }
 
 }  // namespace

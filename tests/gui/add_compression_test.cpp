@@ -17,11 +17,13 @@
 
 #include "app/forms/Zip_AddCompression_Unit.h"
 #include "app/forms/Zip_AddQ_Unit.h"
+#include "app/dialog_logic/add_list.h"
 #include "app/forms/Zip_NewAdd_Unit.h"
 #include "engine/archive_fixtures.h"
 #include "gui/gui_fixtures.h"
 #include "gui/modal_script.h"
 #include "support/test_support.h"
+#include "support/zip_builder.h"
 
 using namespace velmor;
 using namespace velmor::test;
@@ -399,4 +401,30 @@ TEST_F(AddCompressionDialog, ProposedNameFollowsTheListWhenItsItemIsRemoved) {
   SelectRow("more");
   Get<QPushButton>("btnDelete")->click();
   EXPECT_EQ(name->text().toStdString(), "/w/mine.zip");
+}
+
+TEST_F(AddCompressionDialog, EntriesPickedInsideAnArchiveStayOnDiskUntilTheDialogEnds) {
+  WriteFile(dir / "x.zip", BuildZip({{"inner/report.txt", "report"}}));
+  dialog->UseSession(*session);
+  dialog->show();
+  TModalScript script;
+  script.Then("Zip_NewAdd_Form", [&](QWidget* shown) {
+    auto* picker = qobject_cast<forms::TZip_NewAdd_Form*>(shown);
+    ASSERT_NE(picker, nullptr);
+    picker->ShowFolder((dir / "x.zip" / "inner").string());
+    picker->SelectPaths({(dir / "x.zip/inner/report.txt").string()});
+    Child<QPushButton>(picker, "Button1")->click();
+  });
+  Get<QPushButton>("btnAdd")->click();
+  ASSERT_TRUE(script.Done());
+
+  ASSERT_EQ(dialog->FListFiles().size(), 1u);
+  const std::string copy = app::ParseAddListLine(dialog->FListFiles().front()).path;
+  EXPECT_EQ(ReadFile(copy), "report");
+  // The new archive is named after where the entry came from, not after its private copy.
+  EXPECT_EQ(Get<QLineEdit>("edtFilename")->text().toStdString(), (dir / "report.ZIP").string());
+  dialog->hide();
+  EXPECT_TRUE(std::filesystem::exists(copy)) << "kept while the dialog (and its writing) lasts";
+  dialog.reset();
+  EXPECT_FALSE(std::filesystem::exists(copy));
 }

@@ -106,6 +106,22 @@ TEST_F(MainWindowTest, SearchFieldNarrowsTheFolderOrTheWholeArchiveAsYouType) {
   EXPECT_EQ(ListCaptions().size(), 3u);
 }
 
+TEST_F(MainWindowTest, WholeArchiveSearchFindsAndEntersFoldersThatHaveNoEntry) {
+  // Only files are stored: "docs" and "docs/deep" exist in their paths alone.
+  const auto archive = MakeTempDir("z") / "paths.zip";
+  WriteFile(archive, BuildZip({{"docs/deep/x.txt", "x"}, {"docs/deep/y.txt", "y"}, {"top.txt", "t"}}));
+  ShowWindow({archive.string()});
+  Activate(window.get());
+  QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+  Find<QCheckBox>("chkFilterWhole")->setChecked(true);
+  QTest::keyClicks(Find<QLineEdit>("edtFilter"), "dee");
+  ASSERT_EQ(ListCaptions(), (Captions{"deep"}));
+  SelectRowByCaption("deep");
+  window->ActivateListRow();
+  EXPECT_EQ(NodeText(*window), "deep");
+  EXPECT_EQ(ListCaptions(), (Captions{"..", "x.txt", "y.txt"}));
+}
+
 TEST_F(MainWindowTest, UsualKeysAreListedInTheMenusAndWork) {
   ShowWindow({MakeSampleArchive().string()});
   // Every command with its key, in a menu of the menu bar.
