@@ -17,6 +17,7 @@
 #include "engine/compression_archive.h"
 #include "engine/entry_out_stream.h"
 #include "engine/extract_host.h"
+#include "engine/extract_planner.h"
 #include "engine/file_streams.h"
 #include "engine/prop_variant.h"
 
@@ -85,6 +86,23 @@ std::string NormalStoredPath(std::string_view stored) {
   return relative;
 }
 
+// The duplicate question through the reader's host; the answer's outcome is on the entry.
+class HostQuestion final : public TargetQuestion {
+ public:
+  HostQuestion(ExtractHost& host, uint32_t index, const TJclCompressionItem& item)
+      : host_(host), index_(index), item_(item) {}
+  void Ask(std::string& fileName, ComPtr<ISequentialOutStream>& stream) override {
+    host_.DecideTarget(index_, fileName, stream);
+  }
+  OS Decided() const override { return item_.OperationSuccess; }
+  bool Cancelled() const override { return host_.Cancelled(); }
+
+ private:
+  ExtractHost& host_;
+  uint32_t index_;
+  const TJclCompressionItem& item_;
+};
+
 }  // namespace
 
 TJclCompressionOperationSuccess OutcomeFromResult(int32_t opRes) {
@@ -116,8 +134,13 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::unique_pt
 
 ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, ExtractHost& host, std::filesystem::path destDir,
                                  bool keepPaths, bool testOnly)
-    : archive_(archive), host_(&host), destDir_(std::move(destDir)), keepPaths_(keepPaths), testOnly_(testOnly) {
-  if (destDir_.has_parent_path() && destDir_.filename().empty()) destDir_ = destDir_.parent_path();
+    : archive_(archive),
+      host_(&host),
+      destDir_(std::move(destDir)),
+      keepPaths_(keepPaths),
+      testOnly_(testOnly),
+      planner_(destDir_, keepPaths) {
+  destDir_ = planner_.Destination();
   std::filesystem::path root = destDir_.lexically_normal();
   if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();
   rootText_ = root.empty() ? std::string(".") : root.native();
@@ -281,26 +304,16 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
   return PrepareTarget(index, outStream);
 }
 
-bool ExtractCallback::ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target,
-                                    std::string* refusedName) const {
-  // The stored name decides the target; an unnamed single stream takes the archive's name.
-  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
-  if (!keepPaths_) {
-    std::string relative;
-    if (common::SplitEntryPath(stored, &relative) == common::PathVerdict::Ok) {
-      stored = std::filesystem::path(relative).filename().string();
-    }
-  }
-  if (common::ResolveEntryTarget(destDir_, stored, target) == common::PathVerdict::Ok) return true;
-  *refusedName = destDir_.string() + "/" + stored;
-  return false;
+std::string ExtractCallback::StoredNameOf(const TJclCompressionItem& item) const {
+  // An unnamed single stream takes the archive's name.
+  return item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
 }
 
 void ExtractCallback::NameUnwrittenTarget(TJclCompressionItem& item) {
   if (!item.Selected || item.Directory()) return;
   std::filesystem::path target;
   std::string refused;
-  item.FileName = ResolveTarget(item, &target, &refused) ? target.string() : refused;
+  item.FileName = planner_.Resolve(StoredNameOf(item), &target, &refused) ? target.string() : refused;
 }
 
 HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** outStream) {
@@ -309,44 +322,25 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   isLink_ = false;
   linkData_.clear();
 
-  std::filesystem::path target;
-  std::string refused;
-  if (!ResolveTarget(item, &target, &refused)) {
-    // Refused: nothing is written; the stored name, as text, names the failed row.
-    item.FileName = refused;
-    item.OperationSuccess = OS::osUnsafePath;
-    skipWrite_ = true;
-    return S_OK;
-  }
-
-  std::string fileName = target.string();
-  item.FileName = fileName;
-  ComPtr<ISequentialOutStream> replacement;
-  host_->DecideTarget(index, fileName, replacement);
-  if (host_->Cancelled() && !replacement) return E_ABORT;
-  if (replacement) {
-    replacement_ = replacement;
-    *outStream = replacement.Detach();
-    skipWrite_ = true;
-    return S_OK;
-  }
-  if (item.OperationSuccess != OS::osNoOperation) {
-    // Decided before the data was asked for (skip): nothing is written.
-    skipWrite_ = true;
-    return S_OK;
-  }
-
-  // The handler may have renamed the target; it must still lie inside the destination.
-  target = std::filesystem::path(fileName).lexically_normal();
-  const auto rel = target.lexically_relative(destDir_.lexically_normal());
-  if (rel.empty() || *rel.begin() == ".." || rel == ".") {
-    if (!(item.Directory() && (rel == "." || rel.empty()) && !keepPaths_)) {
-      item.OperationSuccess = OS::osUnsafePath;
+  HostQuestion question(*host_, index, item);
+  const std::string stored = StoredNameOf(item);
+  EntryPlan plan = planner_.Plan({.stored = stored, .isFolder = item.Directory()}, question);
+  item.FileName = plan.target.string();
+  switch (plan.action) {
+    case PlanAction::Cancel: return E_ABORT;
+    case PlanAction::Replace:
+      replacement_ = plan.stream;
+      *outStream = plan.stream.Detach();
       skipWrite_ = true;
       return S_OK;
-    }
+    case PlanAction::Skip:
+      // Refused, or decided before the data was asked for (skip): nothing is written.
+      if (plan.outcome != OS::osNoOperation) item.OperationSuccess = plan.outcome;
+      skipWrite_ = true;
+      return S_OK;
+    case PlanAction::Write: break;
   }
-  item.FileName = target.string();
+  const std::filesystem::path& target = plan.target;
   target_ = target;
 
   // Checking and making folders and creating the temporary file are one step for the readers

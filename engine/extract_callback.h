@@ -15,6 +15,7 @@
 #include "common/temp_registry.h"
 #include "engine/com_object.h"
 #include "engine/compression_item.h"
+#include "engine/extract_planner.h"
 
 namespace velmor::engine {
 
@@ -54,10 +55,8 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   HRESULT StartEntry(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
   HRESULT FinishEntry(int32_t opRes);
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
-  // The entry's target inside the destination, from its stored name (only the file name when
-  // not keeping paths). False when that would leave the destination; refusedName is then the
-  // stored name under the destination, as text, to name the failed row.
-  bool ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target, std::string* refusedName) const;
+  // The name that decides the entry's target (see ExtractPlanner).
+  std::string StoredNameOf(const TJclCompressionItem& item) const;
   // Sets the on-disk name of a selected file entry that will not be written.
   void NameUnwrittenTarget(TJclCompressionItem& item);
   // The outcome of an entry from the library's result.
@@ -92,6 +91,7 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   std::filesystem::path destDir_;
   bool keepPaths_;
   bool testOnly_;
+  ExtractPlanner planner_;
   uint64_t total_ = 0;
 
   // The entry in progress.
