@@ -153,7 +153,7 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, ExtractHost& h
   }
 }
 
-ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesystem::path& folder) {
+ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesystem::path& folder, bool lookOnly) {
   const std::string& full = folder.native();
   const std::string& root = rootText_;
   if (full == root) return FolderState::Ok;
@@ -181,6 +181,7 @@ ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesy
       node = known->second;
       continue;
     }
+    if (lookOnly) return FolderState::Unchecked;
     const std::string path = full.substr(0, end);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
@@ -220,15 +221,20 @@ void ExtractCallback::RemoveEntryFolders() {
   folderGeneration_ = host_->FolderGeneration();
 }
 
-std::unique_lock<std::mutex> ExtractCallback::LockFolders() {
-  std::mutex* shared = host_->FolderLock();
-  if (!shared) return {};
-  std::unique_lock<std::mutex> lock(*shared);
+void ExtractCallback::HoldFolders(FolderHold& hold, bool exclusive) {
+  std::shared_mutex* lock = host_->FolderLock();
+  if (!lock) return;
+  if (hold.shared.owns_lock()) hold.shared.unlock();
+  if (hold.exclusive.owns_lock()) hold.exclusive.unlock();
+  if (exclusive) {
+    hold.exclusive = std::unique_lock<std::shared_mutex>(*lock);
+  } else {
+    hold.shared = std::shared_lock<std::shared_mutex>(*lock);
+  }
   if (const uint64_t generation = host_->FolderGeneration(); generation != folderGeneration_) {
     safeFolders_.clear();  // another reader removed folders since this one last looked
     folderGeneration_ = generation;
   }
-  return lock;
 }
 
 ExtractCallback::~ExtractCallback() { DiscardTemp(); }
@@ -343,11 +349,16 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   const std::filesystem::path& target = plan.target;
   target_ = target;
 
-  // Checking and making folders and creating the temporary file are one step for the readers
-  // working at once, as is taking a failed entry's folders away.
-  std::unique_lock<std::mutex> folderLock = LockFolders();
+  // Between finding the entry's folders in place and creating its temporary file in them, no
+  // other reader may take a folder away (only a failed entry's folders go, under the exclusive
+  // hold). Folders this reader checked before need neither the disk nor the exclusive hold;
+  // the others are checked and made under it, so that a folder made for one entry is never
+  // counted as made for another's.
+  FolderHold hold;
+  HoldFolders(hold, false);
   if (item.Directory()) {
-    if (keepPaths_) {
+    if (keepPaths_ && EnsureSafeFolder(target, /*lookOnly=*/true) != FolderState::Ok) {
+      HoldFolders(hold, true);
       NoteMissingFolders(target);
       const FolderState state = EnsureSafeFolder(target);
       if (state == FolderState::Ok) {
@@ -356,6 +367,8 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
         item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
         RemoveEntryFolders();
       }
+    } else if (keepPaths_) {
+      folders_.emplace_back(target, item.LastWriteTime);
     }
     skipWrite_ = true;
     return S_OK;
@@ -369,12 +382,15 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
-  NoteMissingFolders(target.parent_path());
-  if (const FolderState state = EnsureSafeFolder(target.parent_path()); state != FolderState::Ok) {
-    item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
-    RemoveEntryFolders();
-    skipWrite_ = true;
-    return S_OK;
+  if (EnsureSafeFolder(target.parent_path(), /*lookOnly=*/true) != FolderState::Ok) {
+    HoldFolders(hold, true);
+    NoteMissingFolders(target.parent_path());
+    if (const FolderState state = EnsureSafeFolder(target.parent_path()); state != FolderState::Ok) {
+      item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
+      RemoveEntryFolders();
+      skipWrite_ = true;
+      return S_OK;
+    }
   }
 
   if (!item.HardLink().empty()) {
@@ -444,7 +460,8 @@ HRESULT ExtractCallback::FinishEntry(int32_t opRes) {
   replacement_.Reset();
   DiscardTemp();
   if (IsFailure(item.OperationSuccess) && !entryFolders_.empty()) {
-    std::unique_lock<std::mutex> folderLock = LockFolders();
+    FolderHold hold;
+    HoldFolders(hold, true);
     RemoveEntryFolders();
   }
   entryFolders_.clear();
@@ -563,11 +580,7 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     return;
   }
   file_.Reset();
-  struct stat st {};
-  if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    item.OperationSuccess = OS::osWriteError;  // a folder stands where the file should go
-    return;
-  }
+  // A folder where the file should go makes the rename fail (EISDIR): a write error.
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     item.OperationSuccess = OS::osWriteError;
     return;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,17 +65,23 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // Makes sure a folder inside the destination exists as a real folder, creating what is
   // missing, and that no folder on the way is a link. folder is in normal form (as the target
   // is); each folder is checked once.
-  enum class FolderState { Ok, Unsafe, Failed };
-  FolderState EnsureSafeFolder(const std::filesystem::path& folder);
+  enum class FolderState { Ok, Unsafe, Failed, Unchecked };
+  // With lookOnly, answers from the record alone (Unchecked when a folder on the way is not in
+  // it) and touches nothing on disk.
+  FolderState EnsureSafeFolder(const std::filesystem::path& folder, bool lookOnly = false);
   // Notes the folders between the destination and folder that do not exist yet: the ones
   // the current entry is about to make.
   void NoteMissingFolders(const std::filesystem::path& folder);
   // The current entry failed: the folders made for it alone are taken away again (each
   // only while empty), so that a refused or failed entry leaves nothing behind.
   void RemoveEntryFolders();
-  // Takes the host's folder lock (none with one reader), forgetting the folders checked so far
-  // when another reader has removed folders since.
-  std::unique_lock<std::mutex> LockFolders();
+  // The host's folder lock (none with one reader), shared or exclusive; taking it forgets the
+  // folders checked so far when another reader has removed folders since.
+  struct FolderHold {
+    std::shared_lock<std::shared_mutex> shared;
+    std::unique_lock<std::shared_mutex> exclusive;
+  };
+  void HoldFolders(FolderHold& hold, bool exclusive);
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
   // A hard-link entry: links (or, where the file system has no hard links, copies) the file
   // an earlier entry of this run wrote; one outside the destination or not extracted is refused.
