@@ -11,7 +11,6 @@
 #include "common/atomic_file_write.h"
 #include "common/own_temp_names.h"
 #include "common/safe_path.h"
-#include "common/temp_registry.h"
 #include "common/text_utf.h"
 #include "engine/archive_hooks_observer.h"
 #include "engine/compression_archive.h"
@@ -139,11 +138,9 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, ExtractHost& h
       destDir_(std::move(destDir)),
       keepPaths_(keepPaths),
       testOnly_(testOnly),
-      planner_(destDir_, keepPaths) {
+      planner_(destDir_, keepPaths),
+      root_(planner_.Destination()) {
   destDir_ = planner_.Destination();
-  std::filesystem::path root = destDir_.lexically_normal();
-  if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();
-  rootText_ = root.empty() ? std::string(".") : root.native();
   // Only the entries that a hard link of this archive names need to be remembered once done:
   // remembering every entry would cost memory for each file of a large archive.
   for (const auto& item : archive_.items_) {
@@ -153,70 +150,9 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, ExtractHost& h
   }
 }
 
-ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesystem::path& folder, bool lookOnly) {
-  const std::string& full = folder.native();
-  const std::string& root = rootText_;
-  if (full == root) return FolderState::Ok;
-  size_t pos = root.size();
-  if (full.size() <= pos || full.compare(0, pos, root) != 0) return FolderState::Unsafe;
-  if (root.back() != '/') {
-    if (full[pos] != '/') return FolderState::Unsafe;
-    ++pos;
-  }
-  // Walk down from the destination one component at a time. A folder already checked is
-  // found by (parent, name), so each step costs its name's length and memory grows with the
-  // bytes of names, never with depth times length.
-  uint32_t node = 0;
-  std::string key;
-  while (pos < full.size()) {
-    size_t end = full.find('/', pos);
-    if (end == std::string::npos) end = full.size();
-    const std::string_view name(full.data() + pos, end - pos);
-    pos = end + 1;
-    if (name.empty()) continue;
-    if (name == "." || name == "..") return FolderState::Unsafe;
-    key.assign(reinterpret_cast<const char*>(&node), sizeof node);
-    key.append(name);
-    if (const auto known = safeFolders_.find(key); known != safeFolders_.end()) {
-      node = known->second;
-      continue;
-    }
-    if (lookOnly) return FolderState::Unchecked;
-    const std::string path = full.substr(0, end);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) return FolderState::Failed;
-      if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return FolderState::Failed;
-      if (::lstat(path.c_str(), &st) != 0) return FolderState::Failed;
-    }
-    // A link (or anything but a real folder) on the way could lead outside the destination.
-    if (!S_ISDIR(st.st_mode)) return FolderState::Unsafe;
-    node = static_cast<uint32_t>(safeFolders_.size() + 1);
-    safeFolders_.emplace(key, node);
-  }
-  return FolderState::Ok;
-}
-
-void ExtractCallback::NoteMissingFolders(const std::filesystem::path& folder) {
-  entryFolders_.clear();
-  const std::size_t rootLength = destDir_.native().size();
-  for (std::filesystem::path f = folder; f.native().size() > rootLength && f != f.parent_path(); f = f.parent_path()) {
-    struct stat st {};
-    if (::lstat(f.c_str(), &st) == 0 || (errno != ENOENT && errno != ENAMETOOLONG)) break;
-    entryFolders_.push_back(f);
-  }
-}
-
 void ExtractCallback::RemoveEntryFolders() {
-  bool removed = false;
-  for (const auto& folder : entryFolders_) {
-    if (::rmdir(folder.c_str()) == 0) removed = true;
-  }
-  entryFolders_.clear();
-  if (!removed) return;
-  // The record of checked folders is keyed by (parent, name); a removed folder and everything
-  // numbered below it must be checked (and made) again by the next entry that needs it.
-  safeFolders_.clear();
+  if (!root_.RemoveFolders()) return;
+  // Every reader must check (and make) the folders again.
   host_->NoteFoldersRemoved();
   folderGeneration_ = host_->FolderGeneration();
 }
@@ -232,7 +168,7 @@ void ExtractCallback::HoldFolders(FolderHold& hold, bool exclusive) {
     hold.shared = std::shared_lock<std::shared_mutex>(*lock);
   }
   if (const uint64_t generation = host_->FolderGeneration(); generation != folderGeneration_) {
-    safeFolders_.clear();  // another reader removed folders since this one last looked
+    root_.ForgetCheckedFolders();  // another reader removed folders since this one last looked
     folderGeneration_ = generation;
   }
 }
@@ -292,7 +228,7 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
   skipWrite_ = true;
   isHardLink_ = false;
   target_.clear();
-  entryFolders_.clear();
+  root_.KeepFolders();
   replacement_.Reset();
   if (host_->Cancelled()) return E_ABORT;
   if (index >= archive_.items_.size() || archive_.items_[index].RootEntry) return S_OK;
@@ -357,14 +293,13 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   FolderHold hold;
   HoldFolders(hold, false);
   if (item.Directory()) {
-    if (keepPaths_ && EnsureSafeFolder(target, /*lookOnly=*/true) != FolderState::Ok) {
+    if (keepPaths_ && root_.PrepareFolder(target, /*lookOnly=*/true) != common::FolderOutcome::Ok) {
       HoldFolders(hold, true);
-      NoteMissingFolders(target);
-      const FolderState state = EnsureSafeFolder(target);
-      if (state == FolderState::Ok) {
+      const common::FolderOutcome state = root_.PrepareFolder(target);
+      if (state == common::FolderOutcome::Ok) {
         folders_.emplace_back(target, item.LastWriteTime);
       } else {
-        item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
+        item.OperationSuccess = state == common::FolderOutcome::Unsafe ? OS::osUnsafePath : OS::osWriteError;
         RemoveEntryFolders();
       }
     } else if (keepPaths_) {
@@ -382,11 +317,11 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
-  if (EnsureSafeFolder(target.parent_path(), /*lookOnly=*/true) != FolderState::Ok) {
+  if (root_.PrepareFolder(target.parent_path(), /*lookOnly=*/true) != common::FolderOutcome::Ok) {
     HoldFolders(hold, true);
-    NoteMissingFolders(target.parent_path());
-    if (const FolderState state = EnsureSafeFolder(target.parent_path()); state != FolderState::Ok) {
-      item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
+    if (const common::FolderOutcome state = root_.PrepareFolder(target.parent_path());
+        state != common::FolderOutcome::Ok) {
+      item.OperationSuccess = state == common::FolderOutcome::Unsafe ? OS::osUnsafePath : OS::osWriteError;
       RemoveEntryFolders();
       skipWrite_ = true;
       return S_OK;
@@ -410,13 +345,12 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
 
   // Leftovers of a killed extraction into the same folder go first (never a running one's).
   if (sweptFolders_.insert(target.parent_path().native()).second) common::RemoveStaleTempFiles(target.parent_path());
-  int err = 0;
-  temp_ = TempNameBeside(target);
-  tempRegistration_ = common::TTempRegistration(common::RegisterTempName(temp_.string()));
-  file_ = OutFileStream::Create(temp_, &err, 0666);
-  if (!file_) {
-    tempRegistration_ = common::TTempRegistration();
-    temp_.clear();
+  // The data goes to a temporary file beside the target, renamed over it only when the
+  // library reports the entry intact.
+  file_ = std::make_shared<common::AtomicFile>(target, common::AtomicFileOptions{.mode = 0666});
+  if (!file_->Ok()) {
+    const int err = file_->Error();
+    file_.reset();
     item.OperationSuccess = OutcomeOfWriteError(err);
     RemoveEntryFolders();
     skipWrite_ = true;
@@ -459,12 +393,12 @@ HRESULT ExtractCallback::FinishEntry(int32_t opRes) {
   if (item.OperationSuccess == OS::osOK && !item.Directory() && !replacement_) NoteDone(item);
   replacement_.Reset();
   DiscardTemp();
-  if (IsFailure(item.OperationSuccess) && !entryFolders_.empty()) {
+  if (IsFailure(item.OperationSuccess) && root_.MadeAny()) {
     FolderHold hold;
     HoldFolders(hold, true);
     RemoveEntryFolders();
   }
-  entryFolders_.clear();
+  root_.KeepFolders();
   current_ = -1;
   return host_->Cancelled() ? E_ABORT : S_OK;
 }
@@ -574,30 +508,18 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     const timespec times[2] = {item.LastAccessTime() ? FileTimeToTimespec(item.LastAccessTime()) : mtime, mtime};
     ::futimens(file_->Descriptor(), times);
   }
-  int err = 0;
-  if (!file_->Commit(false, &err)) {
-    item.OperationSuccess = OutcomeOfWriteError(err);
-    return;
-  }
-  file_.Reset();
   // A folder where the file should go makes the rename fail (EISDIR): a write error.
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    item.OperationSuccess = OS::osWriteError;
-    return;
-  }
-  temp_.clear();
-  tempRegistration_ = common::TTempRegistration();
-  item.OperationSuccess = OS::osOK;
+  const bool committed = file_->Commit();
+  const int err = file_->Error();
+  file_.reset();
+  item.OperationSuccess = committed ? OS::osOK : OutcomeOfWriteError(err);
 }
 
 void ExtractCallback::DiscardTemp() {
   entry_.Reset();
-  file_.Reset();
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
-  tempRegistration_ = common::TTempRegistration();
+  // Now, even when the library still holds the entry's stream: its later writes then fail.
+  if (file_) file_->Discard();
+  file_.reset();
 }
 
 void ExtractCallback::FinishFolders() {

@@ -13,7 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/temp_registry.h"
+#include "common/atomic_file_write.h"
+#include "common/extraction_root.h"
 #include "engine/com_object.h"
 #include "engine/compression_item.h"
 #include "engine/extract_planner.h"
@@ -21,7 +22,6 @@
 namespace velmor::engine {
 
 class TJclCompressionArchive;
-class OutFileStream;
 class EntryOutStream;
 class ExtractHost;
 
@@ -62,16 +62,6 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   void NameUnwrittenTarget(TJclCompressionItem& item);
   // The outcome of an entry from the library's result.
   TJclCompressionOperationSuccess OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const;
-  // Makes sure a folder inside the destination exists as a real folder, creating what is
-  // missing, and that no folder on the way is a link. folder is in normal form (as the target
-  // is); each folder is checked once.
-  enum class FolderState { Ok, Unsafe, Failed, Unchecked };
-  // With lookOnly, answers from the record alone (Unchecked when a folder on the way is not in
-  // it) and touches nothing on disk.
-  FolderState EnsureSafeFolder(const std::filesystem::path& folder, bool lookOnly = false);
-  // Notes the folders between the destination and folder that do not exist yet: the ones
-  // the current entry is about to make.
-  void NoteMissingFolders(const std::filesystem::path& folder);
   // The current entry failed: the folders made for it alone are taken away again (each
   // only while empty), so that a refused or failed entry leaves nothing behind.
   void RemoveEntryFolders();
@@ -99,14 +89,15 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   bool keepPaths_;
   bool testOnly_;
   ExtractPlanner planner_;
+  // Checks and makes the folders entries need, remembering those checked and those made for
+  // the current entry.
+  common::ExtractionRoot root_;
   uint64_t total_ = 0;
 
   // The entry in progress.
   int64_t current_ = -1;
   std::filesystem::path target_;
-  std::filesystem::path temp_;
-  ComPtr<OutFileStream> file_;
-  common::TTempRegistration tempRegistration_;  // temp_, for removal on a signal
+  std::shared_ptr<common::AtomicFile> file_;  // the file entry being written
   ComPtr<EntryOutStream> entry_;              // file_ behind the declared-size cap
   ComPtr<ISequentialOutStream> replacement_;  // a stream the OnExtract handler put in place
   std::string linkData_;                      // body of a symbolic-link entry
@@ -121,13 +112,8 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // Stored paths (normal form) that some hard-link entry of the archive names.
   std::unordered_set<std::string> linkTargets_;
 
-  std::vector<std::filesystem::path> entryFolders_;  // made for the current entry, deepest first
-
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
   std::unordered_set<std::string> sweptFolders_;  // folders cleared of stale temporary files
-  std::string rootText_;  // the destination in normal form, without a trailing "/"
-  // Folders checked so far: (parent's number, name) -> the folder's number; the destination is 0.
-  std::unordered_map<std::string, uint32_t> safeFolders_;
   uint64_t folderGeneration_ = 0;
 };
 
