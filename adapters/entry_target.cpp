@@ -25,61 +25,65 @@ bool SomethingAt(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+namespace {
+
+// The duplicate question through the archive's OnExtract event, on the calling thread.
+class ArchiveQuestion final : public engine::TargetQuestion {
+ public:
+  ArchiveQuestion(engine::TJclCompressionArchive& archive, uint32_t index)
+      : archive_(archive), index_(index) {}
+  void Ask(std::string& fileName, engine::ComPtr<engine::ISequentialOutStream>& stream) override {
+    if (archive_.OnExtract) archive_.OnExtract(index_, fileName, stream);
+  }
+  OS Decided() const override { return archive_.Items(index_).OperationSuccess; }
+  bool Cancelled() const override { return archive_.CancelCurrentOperation; }
+
+ private:
+  engine::TJclCompressionArchive& archive_;
+  uint32_t index_;
+};
+
+}  // namespace
+
 ExtractionTargets::ExtractionTargets(engine::TJclCompressionArchive& archive)
-    : archive_(archive), root_(RootOf(archive.DestinationDir)), keepPaths_(archive.AutoCreateSubDir) {}
+    : archive_(archive), planner_(RootOf(archive.DestinationDir), archive.AutoCreateSubDir) {}
 
 EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedName) {
   engine::TJclCompressionItem& item = archive_.Items(index);
   std::string ownRelative;
   if (common::SplitEntryPath(storedName, &ownRelative) == common::PathVerdict::Empty) {
-    item.FileName = root_.string() + "/";
+    item.FileName = Root().string() + "/";
     item.OperationSuccess = OS::osUnsafePath;
     return {};
   }
 
-  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
-  if (!keepPaths_) {
-    std::string relative;
-    if (common::SplitEntryPath(stored, &relative) == common::PathVerdict::Ok) {
-      stored = fs::path(relative).filename().string();
-    }
+  const std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
+  ArchiveQuestion question(archive_, index);
+  const engine::EntryPlan plan = planner_.Plan({.stored = stored, .isFolder = item.Directory()}, question);
+  item.FileName = plan.target.string();
+  switch (plan.action) {
+    case engine::PlanAction::Cancel: return {TargetAction::Cancel, {}};
+    case engine::PlanAction::Replace:
+      if (archive_.CancelCurrentOperation) return {TargetAction::Cancel, {}};
+      // The handler wants the data in a stream of its own; a decoder that writes its own files
+      // cannot give it, so nothing is written for the entry.
+      if (item.OperationSuccess == OS::osNoOperation) item.OperationSuccess = OS::osSkip;
+      return {};
+    case engine::PlanAction::Skip:
+      if (plan.outcome != OS::osNoOperation) item.OperationSuccess = plan.outcome;
+      return {};
+    case engine::PlanAction::Write: break;
   }
-  fs::path target;
-  if (common::ResolveEntryTarget(root_, stored, &target) != common::PathVerdict::Ok) {
-    item.FileName = root_.string() + "/" + stored;
+
+  // The decoder writes on its own, so what the engine's callback checks while writing is
+  // checked here: no link on the way, and no folder where a file should go.
+  const fs::path& target = plan.target;
+  if (common::CheckNoSymlinkOnTheWay(Root(), target) != common::PathVerdict::Ok) {
     item.OperationSuccess = OS::osUnsafePath;
     return {};
   }
-
-  std::string fileName = target.string();
-  item.FileName = fileName;
-  engine::ComPtr<engine::ISequentialOutStream> replacement;
-  if (archive_.OnExtract) archive_.OnExtract(index, fileName, replacement);
-  if (archive_.CancelCurrentOperation) return {TargetAction::Cancel, {}};
-  if (replacement) {
-    // The handler wants the data in a stream of its own; a decoder that writes its own files
-    // cannot give it, so nothing is written for the entry.
-    if (item.OperationSuccess == OS::osNoOperation) item.OperationSuccess = OS::osSkip;
-    return {};
-  }
-  if (item.OperationSuccess != OS::osNoOperation) return {};  // skipped by the handler
-
-  // The handler may have renamed the target; it must still lie inside the destination.
-  target = fs::path(fileName).lexically_normal();
-  const fs::path rel = target.lexically_relative(root_);
-  const bool flatFolder = item.Directory() && !keepPaths_ && (rel == "." || rel.empty());
-  if ((rel.empty() || *rel.begin() == ".." || rel == ".") && !flatFolder) {
-    item.OperationSuccess = OS::osUnsafePath;
-    return {};
-  }
-  if (common::CheckNoSymlinkOnTheWay(root_, target) != common::PathVerdict::Ok) {
-    item.OperationSuccess = OS::osUnsafePath;
-    return {};
-  }
-  item.FileName = target.string();
-
   if (item.Directory()) {
-    if (!keepPaths_) {
+    if (!KeepPaths()) {
       // Without the stored folders a folder entry makes nothing.
       item.OperationSuccess = OS::osOK;
       return {};

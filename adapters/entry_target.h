@@ -1,14 +1,14 @@
 #pragma once
-// Where an entry goes when a decoder library writes the file itself. The decision follows
-// the engine's own extraction of 7z.so's formats: the stored path is joined to the running
-// extraction's destination and refused when it would leave it, the archive object's
-// OnExtract event (the session's duplicate policy) may rename, skip or stop, and the final
-// path must still lie inside the destination with no symbolic link on the way. Refusals and
-// skips are recorded on the entry as its outcome.
+// Where an entry goes when a decoder library writes the file itself: the engine's planner
+// (extract_planner.h) decides, as for 7z.so's formats, with the archive object's OnExtract
+// event (the session's duplicate policy) as the question; then, since the decoder writes on
+// its own, no symbolic link may lie on the way and no folder stand where a file goes.
+// Refusals and skips are recorded on the entry as its outcome.
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 
+#include "engine/extract_planner.h"
 #include "engine/sevenzip_interfaces.h"
 
 namespace velmor::engine {
@@ -40,13 +40,12 @@ class ExtractionTargets {
   EntryTarget Decide(uint32_t index, std::string_view storedName);
 
   // The destination folder, absolute, without a trailing separator.
-  const std::filesystem::path& Root() const { return root_; }
-  bool KeepPaths() const { return keepPaths_; }
+  const std::filesystem::path& Root() const { return planner_.Destination(); }
+  bool KeepPaths() const { return planner_.KeepPaths(); }
 
  private:
   engine::TJclCompressionArchive& archive_;
-  std::filesystem::path root_;
-  bool keepPaths_;
+  engine::ExtractPlanner planner_;
 };
 
 // The engine's extract callback, told about entries that a decoder handles on its own: which

@@ -39,6 +39,15 @@ bool MadeFolders::Create(const std::filesystem::path& root, const std::filesyste
   return true;
 }
 
+bool MadeFolders::RemoveAllCounting() {
+  bool removed = false;
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+    if (::rmdir(it->c_str()) == 0) removed = true;
+  }
+  made_.clear();
+  return removed;
+}
+
 void MadeFolders::RemoveAll() {
   for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
   made_.clear();

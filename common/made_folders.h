@@ -19,6 +19,11 @@ class MadeFolders {
   void RemoveAll();
   // Forgets the remembered folders: they stay.
   void Keep() { made_.clear(); }
+  // Remembers a folder the caller made, to be removed with the others.
+  void Note(std::filesystem::path folder) { made_.push_back(std::move(folder)); }
+  bool Any() const { return !made_.empty(); }
+  // Like RemoveAll; true when at least one folder was removed.
+  bool RemoveAllCounting();
 
  private:
   std::vector<std::filesystem::path> made_;

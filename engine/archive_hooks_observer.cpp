@@ -16,6 +16,11 @@ void ArchiveHooksObserver::DecideTarget(uint32_t index, std::string& fileName, C
   if (archive_.OnExtract) archive_.OnExtract(index, fileName, stream);
 }
 
+bool ArchiveHooksObserver::DecisionNeeded(const std::string& fileName, bool isFolder) const {
+  if (!archive_.OnExtract) return false;
+  return !archive_.OnExtractNeeded || archive_.OnExtractNeeded(fileName, isFolder);
+}
+
 bool ArchiveHooksObserver::ContinuePastOutputLimit(uint64_t written, uint64_t archiveBytes) {
   return archive_.OnOutputLimit && archive_.OnOutputLimit(written, archiveBytes);
 }

@@ -15,6 +15,7 @@ class ArchiveHooksObserver final : public ExtractObserver {
   void Progress(uint64_t done, uint64_t total) override;
   bool AskPassword(std::string& password) override;
   void DecideTarget(uint32_t index, std::string& fileName, ComPtr<ISequentialOutStream>& stream) override;
+  bool DecisionNeeded(const std::string& fileName, bool isFolder) const override;
   bool ContinuePastOutputLimit(uint64_t written, uint64_t archiveBytes) override;
 
  private:

@@ -214,6 +214,10 @@ class TJclCompressionArchive {
   // stream put in place of the file (the engine then writes there), or the entry's
   // OperationSuccess set to osSkip so that nothing is written.
   std::function<bool(uint32_t index, std::string& fileName, ComPtr<ISequentialOutStream>& stream)> OnExtract;
+  // Whether OnExtract could change anything for an entry with this target (unset: always).
+  // Called on the extraction's reader threads, possibly at once: it may look only at its
+  // arguments and the disk.
+  std::function<bool(const std::string& fileName, bool isFolder)> OnExtractNeeded;
 
  private:
   void LoadItems();

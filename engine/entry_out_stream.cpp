@@ -21,8 +21,9 @@ HRESULT EntryOutStream::Write(const void* data, uint32_t size, uint32_t* process
       }
     }
     if (writeError_ == 0 && keep > 0) {
-      uint32_t done = 0;
-      if (file_->Write(data, keep, &done) != S_OK) writeError_ = file_->LastError() ? file_->LastError() : EIO;
+      const uint32_t done =
+          file_->Write(std::span<const uint8_t>(static_cast<const uint8_t*>(data), keep)) ? keep : 0;
+      if (done == 0) writeError_ = file_->Error() != 0 ? file_->Error() : EIO;
       written_ += done;
       if (!host_.NoteBytesWritten(done)) return E_ABORT;
     }

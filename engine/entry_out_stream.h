@@ -1,6 +1,6 @@
 #pragma once
 // The stream one entry's data goes to during an extraction. It writes to the entry's
-// temporary file, never more than the size the archive declares for the entry, and counts
+// temporary file (an AtomicFile), never more than the size the archive declares for the entry, and counts
 // what it writes against the archive's output guard. A write the disk refuses, or data past
 // the declared size, is remembered and the rest of the entry's data is accepted and dropped,
 // so that the format library goes on with the following entries instead of giving up on the
@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 
+#include <memory>
+
+#include "common/atomic_file_write.h"
 #include "engine/com_object.h"
-#include "engine/file_streams.h"
 
 namespace velmor::engine {
 
@@ -18,7 +20,7 @@ class ExtractHost;
 class EntryOutStream final : public ComObject<EntryOutStream, ISequentialOutStream> {
  public:
   // declaredSize: the most that is written (none: no cap).
-  EntryOutStream(ComPtr<OutFileStream> file, std::optional<uint64_t> declaredSize, ExtractHost& host)
+  EntryOutStream(std::shared_ptr<common::AtomicFile> file, std::optional<uint64_t> declaredSize, ExtractHost& host)
       : file_(std::move(file)), declaredSize_(declaredSize), host_(host) {}
 
   // Always takes the whole buffer, except when the output guard stops the extraction (E_ABORT).
@@ -33,7 +35,7 @@ class EntryOutStream final : public ComObject<EntryOutStream, ISequentialOutStre
   friend class ComObject<EntryOutStream, ISequentialOutStream>;
   ~EntryOutStream() override = default;
 
-  ComPtr<OutFileStream> file_;
+  std::shared_ptr<common::AtomicFile> file_;
   std::optional<uint64_t> declaredSize_;
   ExtractHost& host_;
   uint64_t written_ = 0;

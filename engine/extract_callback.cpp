@@ -11,12 +11,12 @@
 #include "common/atomic_file_write.h"
 #include "common/own_temp_names.h"
 #include "common/safe_path.h"
-#include "common/temp_registry.h"
 #include "common/text_utf.h"
 #include "engine/archive_hooks_observer.h"
 #include "engine/compression_archive.h"
 #include "engine/entry_out_stream.h"
 #include "engine/extract_host.h"
+#include "engine/extract_planner.h"
 #include "engine/file_streams.h"
 #include "engine/prop_variant.h"
 
@@ -85,6 +85,23 @@ std::string NormalStoredPath(std::string_view stored) {
   return relative;
 }
 
+// The duplicate question through the reader's host; the answer's outcome is on the entry.
+class HostQuestion final : public TargetQuestion {
+ public:
+  HostQuestion(ExtractHost& host, uint32_t index, const TJclCompressionItem& item)
+      : host_(host), index_(index), item_(item) {}
+  void Ask(std::string& fileName, ComPtr<ISequentialOutStream>& stream) override {
+    host_.DecideTarget(index_, fileName, stream);
+  }
+  OS Decided() const override { return item_.OperationSuccess; }
+  bool Cancelled() const override { return host_.Cancelled(); }
+
+ private:
+  ExtractHost& host_;
+  uint32_t index_;
+  const TJclCompressionItem& item_;
+};
+
 }  // namespace
 
 TJclCompressionOperationSuccess OutcomeFromResult(int32_t opRes) {
@@ -116,11 +133,14 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, std::unique_pt
 
 ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, ExtractHost& host, std::filesystem::path destDir,
                                  bool keepPaths, bool testOnly)
-    : archive_(archive), host_(&host), destDir_(std::move(destDir)), keepPaths_(keepPaths), testOnly_(testOnly) {
-  if (destDir_.has_parent_path() && destDir_.filename().empty()) destDir_ = destDir_.parent_path();
-  std::filesystem::path root = destDir_.lexically_normal();
-  if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();
-  rootText_ = root.empty() ? std::string(".") : root.native();
+    : archive_(archive),
+      host_(&host),
+      destDir_(std::move(destDir)),
+      keepPaths_(keepPaths),
+      testOnly_(testOnly),
+      planner_(destDir_, keepPaths),
+      root_(planner_.Destination()) {
+  destDir_ = planner_.Destination();
   // Only the entries that a hard link of this archive names need to be remembered once done:
   // remembering every entry would cost memory for each file of a large archive.
   for (const auto& item : archive_.items_) {
@@ -130,82 +150,27 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, ExtractHost& h
   }
 }
 
-ExtractCallback::FolderState ExtractCallback::EnsureSafeFolder(const std::filesystem::path& folder) {
-  const std::string& full = folder.native();
-  const std::string& root = rootText_;
-  if (full == root) return FolderState::Ok;
-  size_t pos = root.size();
-  if (full.size() <= pos || full.compare(0, pos, root) != 0) return FolderState::Unsafe;
-  if (root.back() != '/') {
-    if (full[pos] != '/') return FolderState::Unsafe;
-    ++pos;
-  }
-  // Walk down from the destination one component at a time. A folder already checked is
-  // found by (parent, name), so each step costs its name's length and memory grows with the
-  // bytes of names, never with depth times length.
-  uint32_t node = 0;
-  std::string key;
-  while (pos < full.size()) {
-    size_t end = full.find('/', pos);
-    if (end == std::string::npos) end = full.size();
-    const std::string_view name(full.data() + pos, end - pos);
-    pos = end + 1;
-    if (name.empty()) continue;
-    if (name == "." || name == "..") return FolderState::Unsafe;
-    key.assign(reinterpret_cast<const char*>(&node), sizeof node);
-    key.append(name);
-    if (const auto known = safeFolders_.find(key); known != safeFolders_.end()) {
-      node = known->second;
-      continue;
-    }
-    const std::string path = full.substr(0, end);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) return FolderState::Failed;
-      if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return FolderState::Failed;
-      if (::lstat(path.c_str(), &st) != 0) return FolderState::Failed;
-    }
-    // A link (or anything but a real folder) on the way could lead outside the destination.
-    if (!S_ISDIR(st.st_mode)) return FolderState::Unsafe;
-    node = static_cast<uint32_t>(safeFolders_.size() + 1);
-    safeFolders_.emplace(key, node);
-  }
-  return FolderState::Ok;
-}
-
-void ExtractCallback::NoteMissingFolders(const std::filesystem::path& folder) {
-  entryFolders_.clear();
-  const std::size_t rootLength = destDir_.native().size();
-  for (std::filesystem::path f = folder; f.native().size() > rootLength && f != f.parent_path(); f = f.parent_path()) {
-    struct stat st {};
-    if (::lstat(f.c_str(), &st) == 0 || (errno != ENOENT && errno != ENAMETOOLONG)) break;
-    entryFolders_.push_back(f);
-  }
-}
-
 void ExtractCallback::RemoveEntryFolders() {
-  bool removed = false;
-  for (const auto& folder : entryFolders_) {
-    if (::rmdir(folder.c_str()) == 0) removed = true;
-  }
-  entryFolders_.clear();
-  if (!removed) return;
-  // The record of checked folders is keyed by (parent, name); a removed folder and everything
-  // numbered below it must be checked (and made) again by the next entry that needs it.
-  safeFolders_.clear();
+  if (!root_.RemoveFolders()) return;
+  // Every reader must check (and make) the folders again.
   host_->NoteFoldersRemoved();
   folderGeneration_ = host_->FolderGeneration();
 }
 
-std::unique_lock<std::mutex> ExtractCallback::LockFolders() {
-  std::mutex* shared = host_->FolderLock();
-  if (!shared) return {};
-  std::unique_lock<std::mutex> lock(*shared);
+void ExtractCallback::HoldFolders(FolderHold& hold, bool exclusive) {
+  std::shared_mutex* lock = host_->FolderLock();
+  if (!lock) return;
+  if (hold.shared.owns_lock()) hold.shared.unlock();
+  if (hold.exclusive.owns_lock()) hold.exclusive.unlock();
+  if (exclusive) {
+    hold.exclusive = std::unique_lock<std::shared_mutex>(*lock);
+  } else {
+    hold.shared = std::shared_lock<std::shared_mutex>(*lock);
+  }
   if (const uint64_t generation = host_->FolderGeneration(); generation != folderGeneration_) {
-    safeFolders_.clear();  // another reader removed folders since this one last looked
+    root_.ForgetCheckedFolders();  // another reader removed folders since this one last looked
     folderGeneration_ = generation;
   }
-  return lock;
 }
 
 ExtractCallback::~ExtractCallback() { DiscardTemp(); }
@@ -263,7 +228,7 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
   skipWrite_ = true;
   isHardLink_ = false;
   target_.clear();
-  entryFolders_.clear();
+  root_.KeepFolders();
   replacement_.Reset();
   if (host_->Cancelled()) return E_ABORT;
   if (index >= archive_.items_.size() || archive_.items_[index].RootEntry) return S_OK;
@@ -281,26 +246,16 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
   return PrepareTarget(index, outStream);
 }
 
-bool ExtractCallback::ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target,
-                                    std::string* refusedName) const {
-  // The stored name decides the target; an unnamed single stream takes the archive's name.
-  std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
-  if (!keepPaths_) {
-    std::string relative;
-    if (common::SplitEntryPath(stored, &relative) == common::PathVerdict::Ok) {
-      stored = std::filesystem::path(relative).filename().string();
-    }
-  }
-  if (common::ResolveEntryTarget(destDir_, stored, target) == common::PathVerdict::Ok) return true;
-  *refusedName = destDir_.string() + "/" + stored;
-  return false;
+std::string ExtractCallback::StoredNameOf(const TJclCompressionItem& item) const {
+  // An unnamed single stream takes the archive's name.
+  return item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
 }
 
 void ExtractCallback::NameUnwrittenTarget(TJclCompressionItem& item) {
   if (!item.Selected || item.Directory()) return;
   std::filesystem::path target;
   std::string refused;
-  item.FileName = ResolveTarget(item, &target, &refused) ? target.string() : refused;
+  item.FileName = planner_.Resolve(StoredNameOf(item), &target, &refused) ? target.string() : refused;
 }
 
 HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** outStream) {
@@ -309,59 +264,46 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   isLink_ = false;
   linkData_.clear();
 
-  std::filesystem::path target;
-  std::string refused;
-  if (!ResolveTarget(item, &target, &refused)) {
-    // Refused: nothing is written; the stored name, as text, names the failed row.
-    item.FileName = refused;
-    item.OperationSuccess = OS::osUnsafePath;
-    skipWrite_ = true;
-    return S_OK;
-  }
-
-  std::string fileName = target.string();
-  item.FileName = fileName;
-  ComPtr<ISequentialOutStream> replacement;
-  host_->DecideTarget(index, fileName, replacement);
-  if (host_->Cancelled() && !replacement) return E_ABORT;
-  if (replacement) {
-    replacement_ = replacement;
-    *outStream = replacement.Detach();
-    skipWrite_ = true;
-    return S_OK;
-  }
-  if (item.OperationSuccess != OS::osNoOperation) {
-    // Decided before the data was asked for (skip): nothing is written.
-    skipWrite_ = true;
-    return S_OK;
-  }
-
-  // The handler may have renamed the target; it must still lie inside the destination.
-  target = std::filesystem::path(fileName).lexically_normal();
-  const auto rel = target.lexically_relative(destDir_.lexically_normal());
-  if (rel.empty() || *rel.begin() == ".." || rel == ".") {
-    if (!(item.Directory() && (rel == "." || rel.empty()) && !keepPaths_)) {
-      item.OperationSuccess = OS::osUnsafePath;
+  HostQuestion question(*host_, index, item);
+  const std::string stored = StoredNameOf(item);
+  EntryPlan plan = planner_.Plan({.stored = stored, .isFolder = item.Directory()}, question);
+  item.FileName = plan.target.string();
+  switch (plan.action) {
+    case PlanAction::Cancel: return E_ABORT;
+    case PlanAction::Replace:
+      replacement_ = plan.stream;
+      *outStream = plan.stream.Detach();
       skipWrite_ = true;
       return S_OK;
-    }
+    case PlanAction::Skip:
+      // Refused, or decided before the data was asked for (skip): nothing is written.
+      if (plan.outcome != OS::osNoOperation) item.OperationSuccess = plan.outcome;
+      skipWrite_ = true;
+      return S_OK;
+    case PlanAction::Write: break;
   }
-  item.FileName = target.string();
+  const std::filesystem::path& target = plan.target;
   target_ = target;
 
-  // Checking and making folders and creating the temporary file are one step for the readers
-  // working at once, as is taking a failed entry's folders away.
-  std::unique_lock<std::mutex> folderLock = LockFolders();
+  // Between finding the entry's folders in place and creating its temporary file in them, no
+  // other reader may take a folder away (only a failed entry's folders go, under the exclusive
+  // hold). Folders this reader checked before need neither the disk nor the exclusive hold;
+  // the others are checked and made under it, so that a folder made for one entry is never
+  // counted as made for another's.
+  FolderHold hold;
+  HoldFolders(hold, false);
   if (item.Directory()) {
-    if (keepPaths_) {
-      NoteMissingFolders(target);
-      const FolderState state = EnsureSafeFolder(target);
-      if (state == FolderState::Ok) {
+    if (keepPaths_ && root_.PrepareFolder(target, /*lookOnly=*/true) != common::FolderOutcome::Ok) {
+      HoldFolders(hold, true);
+      const common::FolderOutcome state = root_.PrepareFolder(target);
+      if (state == common::FolderOutcome::Ok) {
         folders_.emplace_back(target, item.LastWriteTime);
       } else {
-        item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
+        item.OperationSuccess = state == common::FolderOutcome::Unsafe ? OS::osUnsafePath : OS::osWriteError;
         RemoveEntryFolders();
       }
+    } else if (keepPaths_) {
+      folders_.emplace_back(target, item.LastWriteTime);
     }
     skipWrite_ = true;
     return S_OK;
@@ -375,12 +317,15 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
     return S_OK;
   }
 
-  NoteMissingFolders(target.parent_path());
-  if (const FolderState state = EnsureSafeFolder(target.parent_path()); state != FolderState::Ok) {
-    item.OperationSuccess = state == FolderState::Unsafe ? OS::osUnsafePath : OS::osWriteError;
-    RemoveEntryFolders();
-    skipWrite_ = true;
-    return S_OK;
+  if (root_.PrepareFolder(target.parent_path(), /*lookOnly=*/true) != common::FolderOutcome::Ok) {
+    HoldFolders(hold, true);
+    if (const common::FolderOutcome state = root_.PrepareFolder(target.parent_path());
+        state != common::FolderOutcome::Ok) {
+      item.OperationSuccess = state == common::FolderOutcome::Unsafe ? OS::osUnsafePath : OS::osWriteError;
+      RemoveEntryFolders();
+      skipWrite_ = true;
+      return S_OK;
+    }
   }
 
   if (!item.HardLink().empty()) {
@@ -400,13 +345,12 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
 
   // Leftovers of a killed extraction into the same folder go first (never a running one's).
   if (sweptFolders_.insert(target.parent_path().native()).second) common::RemoveStaleTempFiles(target.parent_path());
-  int err = 0;
-  temp_ = TempNameBeside(target);
-  tempRegistration_ = common::TTempRegistration(common::RegisterTempName(temp_.string()));
-  file_ = OutFileStream::Create(temp_, &err, 0666);
-  if (!file_) {
-    tempRegistration_ = common::TTempRegistration();
-    temp_.clear();
+  // The data goes to a temporary file beside the target, renamed over it only when the
+  // library reports the entry intact.
+  file_ = std::make_shared<common::AtomicFile>(target, common::AtomicFileOptions{.mode = 0666});
+  if (!file_->Ok()) {
+    const int err = file_->Error();
+    file_.reset();
     item.OperationSuccess = OutcomeOfWriteError(err);
     RemoveEntryFolders();
     skipWrite_ = true;
@@ -449,11 +393,12 @@ HRESULT ExtractCallback::FinishEntry(int32_t opRes) {
   if (item.OperationSuccess == OS::osOK && !item.Directory() && !replacement_) NoteDone(item);
   replacement_.Reset();
   DiscardTemp();
-  if (IsFailure(item.OperationSuccess) && !entryFolders_.empty()) {
-    std::unique_lock<std::mutex> folderLock = LockFolders();
+  if (IsFailure(item.OperationSuccess) && root_.MadeAny()) {
+    FolderHold hold;
+    HoldFolders(hold, true);
     RemoveEntryFolders();
   }
-  entryFolders_.clear();
+  root_.KeepFolders();
   current_ = -1;
   return host_->Cancelled() ? E_ABORT : S_OK;
 }
@@ -563,34 +508,18 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     const timespec times[2] = {item.LastAccessTime() ? FileTimeToTimespec(item.LastAccessTime()) : mtime, mtime};
     ::futimens(file_->Descriptor(), times);
   }
-  int err = 0;
-  if (!file_->Commit(false, &err)) {
-    item.OperationSuccess = OutcomeOfWriteError(err);
-    return;
-  }
-  file_.Reset();
-  struct stat st {};
-  if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    item.OperationSuccess = OS::osWriteError;  // a folder stands where the file should go
-    return;
-  }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    item.OperationSuccess = OS::osWriteError;
-    return;
-  }
-  temp_.clear();
-  tempRegistration_ = common::TTempRegistration();
-  item.OperationSuccess = OS::osOK;
+  // A folder where the file should go makes the rename fail (EISDIR): a write error.
+  const bool committed = file_->Commit();
+  const int err = file_->Error();
+  file_.reset();
+  item.OperationSuccess = committed ? OS::osOK : OutcomeOfWriteError(err);
 }
 
 void ExtractCallback::DiscardTemp() {
   entry_.Reset();
-  file_.Reset();
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
-  tempRegistration_ = common::TTempRegistration();
+  // Now, even when the library still holds the entry's stream: its later writes then fail.
+  if (file_) file_->Discard();
+  file_.reset();
 }
 
 void ExtractCallback::FinishFolders() {

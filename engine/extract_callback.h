@@ -7,19 +7,21 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "common/temp_registry.h"
+#include "common/atomic_file_write.h"
+#include "common/extraction_root.h"
 #include "engine/com_object.h"
 #include "engine/compression_item.h"
+#include "engine/extract_planner.h"
 
 namespace velmor::engine {
 
 class TJclCompressionArchive;
-class OutFileStream;
 class EntryOutStream;
 class ExtractHost;
 
@@ -54,28 +56,22 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   HRESULT StartEntry(uint32_t index, ISequentialOutStream** outStream, int32_t askExtractMode);
   HRESULT FinishEntry(int32_t opRes);
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
-  // The entry's target inside the destination, from its stored name (only the file name when
-  // not keeping paths). False when that would leave the destination; refusedName is then the
-  // stored name under the destination, as text, to name the failed row.
-  bool ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target, std::string* refusedName) const;
+  // The name that decides the entry's target (see ExtractPlanner).
+  std::string StoredNameOf(const TJclCompressionItem& item) const;
   // Sets the on-disk name of a selected file entry that will not be written.
   void NameUnwrittenTarget(TJclCompressionItem& item);
   // The outcome of an entry from the library's result.
   TJclCompressionOperationSuccess OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const;
-  // Makes sure a folder inside the destination exists as a real folder, creating what is
-  // missing, and that no folder on the way is a link. folder is in normal form (as the target
-  // is); each folder is checked once.
-  enum class FolderState { Ok, Unsafe, Failed };
-  FolderState EnsureSafeFolder(const std::filesystem::path& folder);
-  // Notes the folders between the destination and folder that do not exist yet: the ones
-  // the current entry is about to make.
-  void NoteMissingFolders(const std::filesystem::path& folder);
   // The current entry failed: the folders made for it alone are taken away again (each
   // only while empty), so that a refused or failed entry leaves nothing behind.
   void RemoveEntryFolders();
-  // Takes the host's folder lock (none with one reader), forgetting the folders checked so far
-  // when another reader has removed folders since.
-  std::unique_lock<std::mutex> LockFolders();
+  // The host's folder lock (none with one reader), shared or exclusive; taking it forgets the
+  // folders checked so far when another reader has removed folders since.
+  struct FolderHold {
+    std::shared_lock<std::shared_mutex> shared;
+    std::unique_lock<std::shared_mutex> exclusive;
+  };
+  void HoldFolders(FolderHold& hold, bool exclusive);
   void FinishFile(TJclCompressionItem& item, int32_t opRes);
   // A hard-link entry: links (or, where the file system has no hard links, copies) the file
   // an earlier entry of this run wrote; one outside the destination or not extracted is refused.
@@ -92,14 +88,16 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   std::filesystem::path destDir_;
   bool keepPaths_;
   bool testOnly_;
+  ExtractPlanner planner_;
+  // Checks and makes the folders entries need, remembering those checked and those made for
+  // the current entry.
+  common::ExtractionRoot root_;
   uint64_t total_ = 0;
 
   // The entry in progress.
   int64_t current_ = -1;
   std::filesystem::path target_;
-  std::filesystem::path temp_;
-  ComPtr<OutFileStream> file_;
-  common::TTempRegistration tempRegistration_;  // temp_, for removal on a signal
+  std::shared_ptr<common::AtomicFile> file_;  // the file entry being written
   ComPtr<EntryOutStream> entry_;              // file_ behind the declared-size cap
   ComPtr<ISequentialOutStream> replacement_;  // a stream the OnExtract handler put in place
   std::string linkData_;                      // body of a symbolic-link entry
@@ -114,13 +112,8 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // Stored paths (normal form) that some hard-link entry of the archive names.
   std::unordered_set<std::string> linkTargets_;
 
-  std::vector<std::filesystem::path> entryFolders_;  // made for the current entry, deepest first
-
   std::vector<std::pair<std::filesystem::path, uint64_t>> folders_;
   std::unordered_set<std::string> sweptFolders_;  // folders cleared of stale temporary files
-  std::string rootText_;  // the destination in normal form, without a trailing "/"
-  // Folders checked so far: (parent's number, name) -> the folder's number; the destination is 0.
-  std::unordered_map<std::string, uint32_t> safeFolders_;
   uint64_t folderGeneration_ = 0;
 };
 

@@ -5,6 +5,7 @@
 // host hands questions to the thread that runs the extraction and waits for the answer.
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "engine/com_guard.h"
@@ -29,10 +30,11 @@ class ExtractHost {
   virtual void NoteEntryResult(int32_t opRes) = 0;
   // Where this reader's callbacks keep the first exception they caught.
   virtual CallFailure& Failure() = 0;
-  // Held while folders are checked or made and while an entry's temporary file is created, and
-  // while a failed entry's folders are taken away, so that readers never remove a folder another
-  // is about to write into. Null with one reader.
-  virtual std::mutex* FolderLock() { return nullptr; }
+  // Taking a failed entry's folders away holds it exclusively, as does making folders; a
+  // reader holds it shared from finding its folders checked until its temporary file exists in
+  // them, so that no reader removes a folder another is about to write into, while readers
+  // whose folders are known create their files at once. Null with one reader.
+  virtual std::shared_mutex* FolderLock() { return nullptr; }
   // Changes whenever a reader removed folders: a reader's record of checked folders is stale then.
   virtual uint64_t FolderGeneration() { return 0; }
   virtual void NoteFoldersRemoved() {}

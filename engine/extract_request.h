@@ -39,6 +39,11 @@ class ExtractObserver {
   // archive's CancelCurrentOperation set.
   virtual void DecideTarget(uint32_t /*index*/, std::string& /*fileName*/,
                             ComPtr<ISequentialOutStream>& /*stream*/) {}
+  // Whether DecideTarget could change anything for this entry: false lets the engine skip the
+  // question, which with several readers is a trip to the extraction's thread and back for
+  // every entry. Unlike every other call, this one comes on the readers' threads, possibly at
+  // once, so it may look only at its arguments and the disk.
+  virtual bool DecisionNeeded(const std::string& /*fileName*/, bool /*isFolder*/) const { return true; }
   // The bytes written passed the output guard: true goes on.
   virtual bool ContinuePastOutputLimit(uint64_t /*written*/, uint64_t /*archiveBytes*/) { return false; }
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 #include "engine/archive_hooks_observer.h"
@@ -39,7 +40,7 @@ struct Shared {
   std::deque<Question*> questions;
   unsigned running = 0;
 
-  std::mutex folderLock;
+  std::shared_mutex folderLock;
   std::atomic<uint64_t> folderGeneration{0};
   std::atomic<bool> abort{false};  // a declined password or a failure that ends every worker
   std::atomic<uint64_t> bytesWritten{0};
@@ -76,6 +77,8 @@ class WorkerHost final : public ExtractHost {
   }
   void EntryBegun(uint32_t index) override { shared_.archive.CurrentItemIndex = static_cast<int>(index); }
   void DecideTarget(uint32_t index, std::string& fileName, ComPtr<ISequentialOutStream>& stream) override {
+    const bool isFolder = index < shared_.archive.ItemCount() && shared_.archive.Items(index).Directory();
+    if (!shared_.observer.DecisionNeeded(fileName, isFolder)) return;
     shared_.Ask([&] { shared_.observer.DecideTarget(index, fileName, stream); });
   }
   bool NoteBytesWritten(uint64_t bytes) override {
@@ -93,7 +96,7 @@ class WorkerHost final : public ExtractHost {
     shared_.archive.NoteEntryResult(opRes);
   }
   CallFailure& Failure() override { return failure_; }
-  std::mutex* FolderLock() override { return &shared_.folderLock; }
+  std::shared_mutex* FolderLock() override { return &shared_.folderLock; }
   uint64_t FolderGeneration() override { return shared_.folderGeneration; }
   void NoteFoldersRemoved() override { ++shared_.folderGeneration; }
 

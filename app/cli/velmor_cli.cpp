@@ -1,4 +1,5 @@
 // velmor-cli: Velmor's archive operations from a terminal or a script.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/session/zip_dm_unit.h"
 #include "common/program_version.h"
 #include "common/temp_registry.h"
+#include "engine/extract_workers.h"
 #include "engine/legacy_names.h"
 
 namespace {
@@ -43,12 +45,25 @@ void Usage(std::ostream& out) {
          "exit status: 0 success, 1 an entry failed, 2 the archive cannot be opened, 64 usage\n";
 }
 
+// VELMOR_EXTRACT_READERS=N (1 to 64) sets how many readers an extraction uses where the
+// archive allows several, in place of the engine's choice: for tests and measurements.
+void ApplyReaderCount() {
+  const char* text = std::getenv("VELMOR_EXTRACT_READERS");
+  if (text == nullptr) return;
+  char* end = nullptr;
+  const long readers = std::strtol(text, &end, 10);
+  if (end != text && *end == '\0' && readers >= 1 && readers <= 64) {
+    velmor::engine::SetForcedWorkerCount(static_cast<unsigned>(readers));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace velmor;
   // Ctrl+C, a kill or a closed terminal removes the temporary files of the write in progress.
   common::RemoveTempsOnSignals();
+  ApplyReaderCount();
   std::vector<std::string> positional;
   std::string codePage;
   bool passwordStdin = false;

@@ -118,6 +118,11 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
   archive.OnExtract = [this](uint32_t index, std::string& fileName, engine::ComPtr<engine::ISequentialOutStream>& s) {
     return OnArchiveExtract(index, fileName, s);
   };
+  // What OnArchiveExtract changes at all: a flattened folder's target, or a file's when
+  // something is there already.
+  archive.OnExtractNeeded = [keepPaths = UseTree](const std::string& fileName, bool isFolder) {
+    return isFolder ? !keepPaths : AnythingAt(fileName);
+  };
   try {
     if (SelectAll) {
       archive.ExtractAll(dest, UseTree);
@@ -137,6 +142,7 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
   }
   ForgetPasswordAfterFailure();
   archive.OnExtract = nullptr;
+  archive.OnExtractNeeded = nullptr;
   archive.OnOutputLimit = nullptr;
   archive.OutputLimitAccepted = false;
 

@@ -114,8 +114,8 @@ PasswordAnswer DecoderSession::AskPassword(uint32_t index) const {
 
 void DecoderSession::WriteEntry(uint32_t index, const std::string& outputPath) {
   const ArchiveEntry& entry = listing_.entries[index];
-  common::MadeFolders made;
-  const std::filesystem::path target = PrepareOutputPath(entry.name, outputPath, entry.isDirectory, made);
+  std::optional<common::ExtractionRoot> extraction;
+  const std::filesystem::path target = PrepareOutputPath(entry.name, outputPath, entry.isDirectory, extraction);
   if (entry.isDirectory) return;
   OutputFileMode mode;
   mode.readOnly = (entry.windowsAttributes & kAttrReadOnly) != 0;
@@ -125,7 +125,7 @@ void DecoderSession::WriteEntry(uint32_t index, const std::string& outputPath) {
     DecodeEntry(*source_, entry, index, passwords_, file);
     file.Commit(entry.fileTime);
   } catch (...) {
-    made.RemoveAll();  // the temporary file is gone by now: a failed entry leaves nothing
+    extraction->RemoveFolders();  // the temporary file is gone by now: a failed entry leaves nothing
     throw;
   }
 }

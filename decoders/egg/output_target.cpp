@@ -37,7 +37,7 @@ std::filesystem::path DestinationRoot(const std::filesystem::path& output, const
 }  // namespace
 
 std::filesystem::path PrepareOutputPath(std::string_view storedName, std::string_view outputPath, bool isDirectory,
-                                        common::MadeFolders& made) {
+                                        std::optional<common::ExtractionRoot>& extraction) {
   std::string relative;
   const common::PathVerdict verdict = common::SplitEntryPath(storedName, &relative);
   if (verdict != common::PathVerdict::Ok) {
@@ -55,13 +55,18 @@ std::filesystem::path PrepareOutputPath(std::string_view storedName, std::string
     if (part == "..") throw DecodeError(Outcome::UnsafeName, "output path climbs with ..");
   }
   const std::filesystem::path root = DestinationRoot(output, relative);
-  if (common::CheckNoSymlinkOnTheWay(root, output) != common::PathVerdict::Ok) {
+  const std::filesystem::path folder = isDirectory ? output : output.parent_path();
+  // With no destination to be found above the output path, its own folder stands for it.
+  extraction.emplace(root.empty() ? folder : root);
+  errno = 0;
+  const common::FolderOutcome outcome = extraction->PrepareFolders(output, isDirectory);
+  if (outcome == common::FolderOutcome::Unsafe) {
+    extraction->RemoveFolders();
     throw DecodeError(Outcome::UnsafeName, "output path passes through a symbolic link");
   }
-  const std::filesystem::path folder = isDirectory ? output : output.parent_path();
-  if (!folder.empty() && !made.Create(root.empty() ? folder : root, folder)) {
-    const int error = errno;
-    made.RemoveAll();
+  if (outcome == common::FolderOutcome::Failed) {
+    const int error = errno != 0 ? errno : EIO;
+    extraction->RemoveFolders();
     throw DecodeError(Outcome::Io, "cannot create folder " + folder.string() + ": " + std::strerror(error));
   }
   return output;

@@ -122,7 +122,18 @@ std::vector<std::string> EverythingBelow(const fs::path& dir) {
   return found;
 }
 
-TEST(HostileEntries, NamelessAndAbsoluteEntriesAreRefusedInEveryFormat) {
+// The cases where a format may be read by several readers (ZIP) run with one and with three
+// (velmor-cli takes the count from VELMOR_EXTRACT_READERS; the other formats keep one).
+class HostileEntriesReaders : public testing::TestWithParam<unsigned> {
+ protected:
+  void SetUp() override { setenv("VELMOR_EXTRACT_READERS", std::to_string(GetParam()).c_str(), 1); }
+  void TearDown() override { unsetenv("VELMOR_EXTRACT_READERS"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Workers, HostileEntriesReaders, testing::Values(1u, 3u),
+                         [](const testing::TestParamInfo<unsigned>& info) { return "Readers" + std::to_string(info.param); });
+
+TEST_P(HostileEntriesReaders, NamelessAndAbsoluteEntriesAreRefusedInEveryFormat) {
   const std::string absolute = "/velmor-hostile-abs/escape.txt";
   for (const Format& format : Formats()) {
     SCOPED_TRACE(format.extension);
@@ -143,7 +154,7 @@ TEST(HostileEntries, NamelessAndAbsoluteEntriesAreRefusedInEveryFormat) {
   }
 }
 
-TEST(HostileEntries, ARefusedLongPathLeavesNoFoldersBehind) {
+TEST_P(HostileEntriesReaders, ARefusedLongPathLeavesNoFoldersBehind) {
   // Twenty folders of 250 bytes: each name is allowed, the whole path is longer than the
   // system takes, so the entry fails after the first folders could be made.
   std::string longPath;

@@ -197,3 +197,43 @@ TEST(ExtractionRoot, RefusesALinkOnTheWayAndMakesNothingBehindIt) {
   EXPECT_EQ(extraction.PrepareFolders(root / "file/f", false), FolderOutcome::Unsafe);
   EXPECT_TRUE(fs::is_empty(dir / "outside"));
 }
+
+// The remembered walk of a writer with many entries: folders checked once are known without
+// the disk, links and files on the way are refused, a failed entry's folders go again (and
+// with them the record), and paths outside the root are refused.
+TEST(ExtractionRoot, RemembersTheFoldersItCheckedUntilFoldersAreTakenAway) {
+  const fs::path dir = MakeTempDir("root");
+  const fs::path root = dir / "dest";
+  fs::create_directories(root);
+  fs::create_directories(dir / "outside");
+  fs::create_directory_symlink(dir / "outside", root / "out");
+  WriteFile(root / "file", "x");
+  ExtractionRoot extraction(root.string() + "/");
+
+  EXPECT_EQ(extraction.PrepareFolder(root / "a/b", /*lookOnly=*/true), FolderOutcome::Unchecked);
+  EXPECT_FALSE(fs::exists(root / "a"));
+  ASSERT_EQ(extraction.PrepareFolder(root / "a/b"), FolderOutcome::Ok);
+  EXPECT_TRUE(fs::is_directory(root / "a/b"));
+  EXPECT_TRUE(extraction.MadeAny());
+  extraction.KeepFolders();
+  EXPECT_EQ(extraction.PrepareFolder(root / "a/b", /*lookOnly=*/true), FolderOutcome::Ok);
+  EXPECT_EQ(extraction.PrepareFolder(root / "a", /*lookOnly=*/true), FolderOutcome::Ok);
+
+  for (const char* unsafe : {"out/sub", "file/sub", "a/../..", "a/./b"}) {
+    SCOPED_TRACE(unsafe);
+    EXPECT_EQ(extraction.PrepareFolder(root.string() + "/" + unsafe), FolderOutcome::Unsafe);
+  }
+  EXPECT_EQ(extraction.PrepareFolder(dir / "elsewhere"), FolderOutcome::Unsafe);
+  EXPECT_EQ(extraction.PrepareFolder(fs::path(root.string() + "x/y")), FolderOutcome::Unsafe);
+  EXPECT_TRUE(fs::is_empty(dir / "outside"));
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+
+  // A failed entry: what it made goes, what earlier entries made stays, and the record is
+  // emptied, so that the next entry makes its folders again.
+  ASSERT_EQ(extraction.PrepareFolder(root / "a/c/d"), FolderOutcome::Ok);
+  EXPECT_TRUE(extraction.RemoveFolders());
+  EXPECT_FALSE(fs::exists(root / "a/c"));
+  EXPECT_TRUE(fs::is_directory(root / "a/b"));
+  EXPECT_EQ(extraction.PrepareFolder(root / "a/b", /*lookOnly=*/true), FolderOutcome::Unchecked);
+  EXPECT_FALSE(extraction.RemoveFolders());
+}

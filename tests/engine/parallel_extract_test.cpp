@@ -289,6 +289,37 @@ TEST(ParallelExtraction, QuestionsComeOneAtATimeOnTheExtractingThread) {
   EXPECT_EQ(archive->Password, "word");
 }
 
+// An observer that says which targets its answer could change is asked about those only;
+// the readers write the rest without a trip to the extracting thread.
+TEST(ParallelExtraction, OnlyEntriesThatNeedADecisionAreAsked) {
+  class Selective final : public RecordingObserver {
+   public:
+    std::atomic<int> checked{0};
+    bool DecisionNeeded(const std::string& fileName, bool) const override {
+      ++const_cast<Selective*>(this)->checked;
+      return fileName.ends_with("/f6.bin") || fileName.ends_with("/f7.bin");
+    }
+  };
+  const auto src = MakeTempDir("src");
+  MakeTree(src, MixedTree());
+  const auto arc = MakeTempDir("arc") / "t.zip";
+  Make7z(arc, src, "-mx=1");
+  auto archive = Open("zip", arc);
+  Selective observer;
+  const auto dest = MakeTempDir("dest");
+  const ExtractReport report = archive->Extract(Everything(dest, 3), observer);
+  EXPECT_EQ(report.workers, 3u);
+  EXPECT_EQ(report.Failed(), 0u);
+  EXPECT_EQ(Tree(dest), Tree(src));
+  std::set<std::string> filesDecided;  // folders are made first, by one reader, and always asked
+  for (const uint32_t i : observer.decided) {
+    if (!archive->Items(i).Directory()) filesDecided.insert(archive->Items(i).PackedName.str());
+  }
+  EXPECT_EQ(filesDecided, (std::set<std::string>{"d2/f6.bin", "d3/f7.bin"}));
+  EXPECT_GE(observer.checked.load(), static_cast<int>(MixedTree().size()));
+  EXPECT_FALSE(observer.otherThread);
+}
+
 TEST(ParallelExtraction, AStopEndsEveryReaderAndLeavesNoPartFile) {
   const auto src = MakeTempDir("src");
   std::map<std::string, std::string> files;

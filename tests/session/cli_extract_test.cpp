@@ -32,9 +32,20 @@ std::filesystem::path GnuTar(const std::filesystem::path& src, const std::string
   return arc;
 }
 
+// Extraction cases that run with one reader and with three (velmor-cli takes the count from
+// VELMOR_EXTRACT_READERS; archives whose entries cannot be read independently keep one).
+class CliExtractReaders : public testing::TestWithParam<unsigned> {
+ protected:
+  void SetUp() override { setenv("VELMOR_EXTRACT_READERS", std::to_string(GetParam()).c_str(), 1); }
+  void TearDown() override { unsetenv("VELMOR_EXTRACT_READERS"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Workers, CliExtractReaders, testing::Values(1u, 3u),
+                         [](const testing::TestParamInfo<unsigned>& info) { return "Readers" + std::to_string(info.param); });
+
 }  // namespace
 
-TEST(CliExtract, ExtractsAndPrintsOneLinePerFile) {
+TEST_P(CliExtractReaders, ExtractsAndPrintsOneLinePerFile) {
   const auto zip = SmallZip();
   const auto dest = MakeTempDir("dest");
   std::string out;
@@ -57,7 +68,7 @@ TEST(CliExtract, ExtractsAndPrintsOneLinePerFile) {
   EXPECT_EQ(ReadFile(dest / "b.txt"), "beta");
 }
 
-TEST(CliExtract, FailuresGiveExitStatusOne) {
+TEST_P(CliExtractReaders, FailuresGiveExitStatusOne) {
   const auto arc = MakeTempDir("arc");
   WriteFile(arc / "evil.zip", BuildZip({{"../evil.txt", "x"}, {"ok.txt", "ok"}}));
   const auto dest = MakeTempDir("dest") / "inner";
@@ -80,7 +91,7 @@ TEST(CliExtract, FailuresGiveExitStatusOne) {
   EXPECT_EQ(ReadFile(dest / "s/a.txt"), "alpha");
 }
 
-TEST(CliExtract, AWrongPasswordIsReportedAsSuchWithoutAskingAgain) {
+TEST_P(CliExtractReaders, AWrongPasswordIsReportedAsSuchWithoutAskingAgain) {
   const auto src = MakeTempDir("src");
   MakeTree(src, {{"a.txt", std::string(3000, 'a')}, {"d/b.txt", "beta"}});
   const auto arc = MakeTempDir("arc");
@@ -143,7 +154,7 @@ TEST(CliTest, ReportsDamagedEntries) {
   EXPECT_NE(out.find("FAILED"), std::string::npos) << out;
 }
 
-TEST(CliExtract, DeeplyNestedEntriesAreRefusedInBoundedMemory) {
+TEST_P(CliExtractReaders, DeeplyNestedEntriesAreRefusedInBoundedMemory) {
   // One entry tens of thousands of folders deep, in a ZIP and in a tape archive (pax name).
   const auto arc = MakeTempDir("arc");
   std::string zipDeep, tarDeep;
