@@ -32,7 +32,6 @@ EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedNam
   engine::TJclCompressionItem& item = archive_.Items(index);
   std::string ownRelative;
   if (common::SplitEntryPath(storedName, &ownRelative) == common::PathVerdict::Empty) {
-    item.FileName = root_.string() + "/";
     item.OperationSuccess = OS::osUnsafePath;
     return {};
   }
@@ -46,13 +45,11 @@ EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedNam
   }
   fs::path target;
   if (common::ResolveEntryTarget(root_, stored, &target) != common::PathVerdict::Ok) {
-    item.FileName = root_.string() + "/" + stored;
     item.OperationSuccess = OS::osUnsafePath;
     return {};
   }
 
   std::string fileName = target.string();
-  item.FileName = fileName;
   engine::ComPtr<engine::ISequentialOutStream> replacement;
   if (archive_.OnExtract) archive_.OnExtract(index, fileName, replacement);
   if (archive_.CancelCurrentOperation) return {TargetAction::Cancel, {}};
@@ -76,7 +73,6 @@ EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedNam
     item.OperationSuccess = OS::osUnsafePath;
     return {};
   }
-  item.FileName = target.string();
 
   if (item.Directory()) {
     if (!keepPaths_) {

@@ -270,13 +270,8 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
   current_ = index;
   host_->EntryBegun(index);
   if (testOnly_) return S_OK;
-  // The library asks to test instead of extract an entry whose data it already knows to be
-  // bad (a block that did not decode, as after a wrong password): nothing is written, but
-  // the entry's target is named so that the failure has a row in the report.
-  if (askExtractMode == kTest) {
-    NameUnwrittenTarget(archive_.items_[index]);
-    return S_OK;
-  }
+  // The library may ask to test instead of extract an entry whose data it already knows to
+  // be bad (a block that did not decode, as after a wrong password): nothing is written.
   if (askExtractMode != kExtract) return S_OK;
   return PrepareTarget(index, outStream);
 }
@@ -296,13 +291,6 @@ bool ExtractCallback::ResolveTarget(const TJclCompressionItem& item, std::filesy
   return false;
 }
 
-void ExtractCallback::NameUnwrittenTarget(TJclCompressionItem& item) {
-  if (!item.Selected || item.Directory()) return;
-  std::filesystem::path target;
-  std::string refused;
-  item.FileName = ResolveTarget(item, &target, &refused) ? target.string() : refused;
-}
-
 HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** outStream) {
   TJclCompressionItem& item = archive_.items_[index];
   skipWrite_ = false;
@@ -312,15 +300,13 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   std::filesystem::path target;
   std::string refused;
   if (!ResolveTarget(item, &target, &refused)) {
-    // Refused: nothing is written; the stored name, as text, names the failed row.
-    item.FileName = refused;
+    // Refused: nothing is written.
     item.OperationSuccess = OS::osUnsafePath;
     skipWrite_ = true;
     return S_OK;
   }
 
   std::string fileName = target.string();
-  item.FileName = fileName;
   ComPtr<ISequentialOutStream> replacement;
   host_->DecideTarget(index, fileName, replacement);
   if (host_->Cancelled() && !replacement) return E_ABORT;
@@ -346,7 +332,6 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
       return S_OK;
     }
   }
-  item.FileName = target.string();
   target_ = target;
 
   // Checking and making folders and creating the temporary file are one step for the readers

@@ -58,8 +58,6 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   // not keeping paths). False when that would leave the destination; refusedName is then the
   // stored name under the destination, as text, to name the failed row.
   bool ResolveTarget(const TJclCompressionItem& item, std::filesystem::path* target, std::string* refusedName) const;
-  // Sets the on-disk name of a selected file entry that will not be written.
-  void NameUnwrittenTarget(TJclCompressionItem& item);
   // The outcome of an entry from the library's result.
   TJclCompressionOperationSuccess OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const;
   // Makes sure a folder inside the destination exists as a real folder, creating what is

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "adapters/decoder_formats.h"
+#include "engine/entry_target_path.h"
 #include "app/settings/language.h"
 #include "app/settings/language_names.h"
 #include "common/own_temp_names.h"
@@ -349,7 +350,7 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
       archive.Items(0).Selected = true;
       archive.OnExtract = nullptr;
       archive.ExtractSelected(folder.string() + "/", true);
-      inner = archive.Items(0).FileName;
+      if (!engine::EntryTargetPath(archive, 0, engine::ExtractionRoot(folder.string()), true, &inner)) inner.clear();
     } catch (...) {
       inner.clear();
     }
@@ -370,6 +371,7 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
 }
 
 void Tzip_dm::ReleaseArchive() {
+  extracted_.Clear();
   FItems.clear();
   FArchive.reset();
   nestedOuterName_.clear();
@@ -390,8 +392,8 @@ void Tzip_dm::Archive_Sel_Init() {
     auto& item = FArchive->Items(i);
     item.Selected = false;
     item.OperationSuccess = engine::TJclCompressionOperationSuccess::osNoOperation;
-    item.FileName.clear();
   }
+  extracted_.Clear();
 }
 
 TJclCompressionItem* Tzip_dm::GetItem(int Index) {
@@ -450,10 +452,9 @@ bool Tzip_dm::HasEncryptedItem() const {
 void Tzip_dm::ExtractSelected(const std::string& ADestDir, bool AutoCreateSubDir) {
   if (!FArchive) return;
   for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
-    auto& item = FArchive->Items(i);
-    if (!ADestDir.empty()) item.FileName.clear();
-    item.OperationSuccess = engine::TJclCompressionOperationSuccess::osNoOperation;
+    FArchive->Items(i).OperationSuccess = engine::TJclCompressionOperationSuccess::osNoOperation;
   }
+  if (!ADestDir.empty()) extracted_.Begin(ADestDir, AutoCreateSubDir);
   FArchive->CancelCurrentOperation = false;
   try {
     FArchive->ExtractSelected(ADestDir, AutoCreateSubDir);
