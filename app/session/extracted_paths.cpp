@@ -19,13 +19,25 @@ void TExtractedPaths::Clear() {
   renamed_.clear();
 }
 
+void TExtractedPaths::ForgetArchive() {
+  Clear();
+  unnamed_.reset();
+}
+
 void TExtractedPaths::NoteRenamed(uint32_t index, const std::string& path) {
   renamed_[index] = std::filesystem::path(path).filename().string();
 }
 
 std::string TExtractedPaths::PathOf(const engine::TJclCompressionArchive& archive, uint32_t index) const {
   if (!active_ || index >= archive.ItemCount()) return {};
-  if (archive.Items(index).Directory() && !keepPaths_) return root_.string() + "/";
+  const engine::TJclCompressionItem& item = archive.Items(index);
+  if (item.Directory() && !keepPaths_) return root_.string() + "/";
+  // An entry stored without a name that was refused (the decoders' formats always store a
+  // name) is named by the destination alone, not by the name the list shows for it.
+  if ((item.PackedName.empty() || unnamed_ == index) &&
+      item.OperationSuccess == engine::TJclCompressionOperationSuccess::osUnsafePath) {
+    return root_.string() + "/";
+  }
   std::string path;
   const bool inside = engine::EntryTargetPath(archive, index, root_, keepPaths_, &path);
   if (inside) {

@@ -5,6 +5,7 @@
 // entry's stored name, so that an extraction of a million entries keeps no path per entry.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -18,8 +19,13 @@ class TExtractedPaths {
  public:
   // A new extraction into destination; the renames of the one before are forgotten.
   void Begin(const std::string& destination, bool keepPaths);
-  // No extraction to speak of (a new archive, or its entries were reset).
+  // No extraction to speak of (its entries were reset).
   void Clear();
+  // A new archive: also forgets the unnamed entry.
+  void ForgetArchive();
+  // The archive stores entry `index` without a name; the session shows it under a name of its
+  // own, which the extraction does not use when the format refuses a nameless entry.
+  void NoteUnnamed(uint32_t index) { unnamed_ = index; }
   bool Active() const { return active_; }
   // Entry `index` was written to path, a name beside the one it would have had.
   void NoteRenamed(uint32_t index, const std::string& path);
@@ -33,6 +39,7 @@ class TExtractedPaths {
   bool keepPaths_ = true;
   bool active_ = false;
   std::unordered_map<uint32_t, std::string> renamed_;  // index -> file name
+  std::optional<uint32_t> unnamed_;
 };
 
 }  // namespace velmor::app

@@ -367,11 +367,12 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
 
   if (archive.ItemCount() > 0 && archive.Items(0).PackedName.empty() && !archive.Items(0).Directory()) {
     archive.Items(0).PackedName = archive.GetNestedArchiveName(archive.Items(0));
+    extracted_.NoteUnnamed(0);
   }
 }
 
 void Tzip_dm::ReleaseArchive() {
-  extracted_.Clear();
+  extracted_.ForgetArchive();
   FItems.clear();
   FArchive.reset();
   nestedOuterName_.clear();
