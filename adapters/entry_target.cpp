@@ -52,7 +52,6 @@ EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedNam
   engine::TJclCompressionItem& item = archive_.Items(index);
   std::string ownRelative;
   if (common::SplitEntryPath(storedName, &ownRelative) == common::PathVerdict::Empty) {
-    item.FileName = Root().string() + "/";
     item.OperationSuccess = OS::osUnsafePath;
     return {};
   }
@@ -60,7 +59,6 @@ EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedNam
   const std::string stored = item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
   ArchiveQuestion question(archive_, index);
   const engine::EntryPlan plan = planner_.Plan({.stored = stored, .isFolder = item.Directory()}, question);
-  item.FileName = plan.target.string();
   switch (plan.action) {
     case engine::PlanAction::Cancel: return {TargetAction::Cancel, {}};
     case engine::PlanAction::Replace:

@@ -33,7 +33,7 @@ class ExtractionTargets {
   // Reads the destination and the keep-paths flag of the archive's running extraction.
   explicit ExtractionTargets(engine::TJclCompressionArchive& archive);
 
-  // Decides entry `index` (engine order). Sets the entry's FileName to its path on disk.
+  // Decides entry `index` (engine order).
   // storedName is the entry's name as the decoder reported it: these formats always store
   // a name, so one with nothing left (empty, ".") is refused as unsafe, never given the
   // archive's own name as a nameless stream of a compressed file is.

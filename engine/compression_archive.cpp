@@ -408,12 +408,15 @@ unsigned TJclCompressionArchive::WorkersFor(const ExtractRequest& request, const
   if (request.workers == 1 || indices.size() < 2) return 1;
   unsigned workers = request.workers ? request.workers : ForcedWorkerCount();
   if (workers == 1) return 1;
-  if (!EntriesReadIndependently(indices, request.keepPaths)) return 1;
   if (workers == 0) {
     uint64_t bytes = 0;
     for (const uint32_t index : indices) bytes += items_[index].FileSize;
     workers = ChooseWorkerCount(UsableProcessors(), items_.size(), indices.size(), bytes);
+    // Checking that the entries can be read apart costs memory for each of them (a million
+    // entries: tens of MiB at the extraction's peak); not worth it when one reader it is.
+    if (workers == 1) return 1;
   }
+  if (!EntriesReadIndependently(indices, request.keepPaths)) return 1;
   return workers;
 }
 

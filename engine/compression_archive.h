@@ -114,7 +114,8 @@ class TJclCompressionArchive {
   virtual void TestSelected();
 
   // Extracts (or tests) what the request names, asking the observer every question, and
-  // reports each entry's outcome (also kept on the entries: OperationSuccess, FileName). Raises
+  // reports each entry's outcome (also kept on the entries' OperationSuccess; where an entry
+  // went is worked out by EntryTargetPath, not kept). Raises
   // only when the archive cannot be opened; a stop or a failed entry is in the report. An
   // archive whose entries can be read independently (see EntriesReadIndependently) is read by
   // several readers at once when the request or the worker rule allows.

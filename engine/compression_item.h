@@ -66,7 +66,8 @@ class TJclCompressionItem {
   // "/" separates components and a leading "./" is gone; the leading "/" of an absolute stored
   // path stays, so that extraction sees it and refuses the entry.
   CompactText PackedName;
-  // Path on disk: where the entry was (or will be) extracted, or the file to add.
+  // Path on disk of a file to add. Extraction keeps no path per entry (a million entries would
+  // each hold one); EntryTargetPath works out where an entry went.
   RareText FileName;
 
   // Link target for symbolic-link entries (empty otherwise).

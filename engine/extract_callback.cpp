@@ -235,13 +235,8 @@ HRESULT ExtractCallback::StartEntry(uint32_t index, ISequentialOutStream** outSt
   current_ = index;
   host_->EntryBegun(index);
   if (testOnly_) return S_OK;
-  // The library asks to test instead of extract an entry whose data it already knows to be
-  // bad (a block that did not decode, as after a wrong password): nothing is written, but
-  // the entry's target is named so that the failure has a row in the report.
-  if (askExtractMode == kTest) {
-    NameUnwrittenTarget(archive_.items_[index]);
-    return S_OK;
-  }
+  // The library may ask to test instead of extract an entry whose data it already knows to
+  // be bad (a block that did not decode, as after a wrong password): nothing is written.
   if (askExtractMode != kExtract) return S_OK;
   return PrepareTarget(index, outStream);
 }
@@ -251,12 +246,6 @@ std::string ExtractCallback::StoredNameOf(const TJclCompressionItem& item) const
   return item.PackedName.empty() ? archive_.GetNestedArchiveName(item) : item.PackedName.str();
 }
 
-void ExtractCallback::NameUnwrittenTarget(TJclCompressionItem& item) {
-  if (!item.Selected || item.Directory()) return;
-  std::filesystem::path target;
-  std::string refused;
-  item.FileName = planner_.Resolve(StoredNameOf(item), &target, &refused) ? target.string() : refused;
-}
 
 HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** outStream) {
   TJclCompressionItem& item = archive_.items_[index];
@@ -267,7 +256,6 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   HostQuestion question(*host_, index, item);
   const std::string stored = StoredNameOf(item);
   EntryPlan plan = planner_.Plan({.stored = stored, .isFolder = item.Directory()}, question);
-  item.FileName = plan.target.string();
   switch (plan.action) {
     case PlanAction::Cancel: return E_ABORT;
     case PlanAction::Replace:

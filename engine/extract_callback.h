@@ -58,8 +58,6 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   HRESULT PrepareTarget(uint32_t index, ISequentialOutStream** outStream);
   // The name that decides the entry's target (see ExtractPlanner).
   std::string StoredNameOf(const TJclCompressionItem& item) const;
-  // Sets the on-disk name of a selected file entry that will not be written.
-  void NameUnwrittenTarget(TJclCompressionItem& item);
   // The outcome of an entry from the library's result.
   TJclCompressionOperationSuccess OutcomeOf(const TJclCompressionItem& item, int32_t opRes) const;
   // The current entry failed: the folders made for it alone are taken away again (each

@@ -106,8 +106,12 @@ app::TOverwriteAnswer TerminalUI::AskOverwrite(const std::string& existingFile, 
 }
 
 bool TerminalUI::ShowReport(const app::TExtractReport& report) {
-  lastRows_ = report.rows.size();
-  for (const auto& row : report.rows) out_ << OutcomeWord(row.result) << '\t' << common::EscapeControls(row.path) << '\n';
+  // Row by row: each row's path is made, printed and let go.
+  lastRows_ = report.RowCount();
+  for (size_t i = 0; i < lastRows_; ++i) {
+    const app::TReportRow row = report.Row(i);
+    out_ << OutcomeWord(row.result) << '\t' << common::EscapeControls(row.path) << '\n';
+  }
   out_.flush();
   return false;
 }

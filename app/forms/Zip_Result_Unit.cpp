@@ -4,18 +4,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
-#include "app/browser/cell_text.h"
 #include "app/forms/dialog_buttons.h"
 #include "app/forms/dialog_placement.h"
 #include "app/forms/form_translation.h"
+#include "app/forms/report_rows_model.h"
 
 namespace velmor::forms {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
 constexpr QSize kInitialSize(560, 380);
 
 }  // namespace
@@ -29,10 +28,10 @@ TZip_Result_Form::TZip_Result_Form(TShowInFolder showInFolder, QWidget* parent)
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   KeepUntranslated(Label1);  // composed by the session in the current language
-  ListView1 = new QTreeWidget(this);
+  ListView1 = new QTreeView(this);
   ListView1->setObjectName(QStringLiteral("ListView1"));
-  ListView1->setColumnCount(2);
-  ListView1->setHeaderLabels({QStringLiteral("파일"), QStringLiteral("결과")});
+  rowsModel_ = new TReportRowsModel(ListView1);
+  ListView1->setModel(rowsModel_);
   ListView1->setRootIsDecorated(false);
   ListView1->setUniformRowHeights(true);
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -53,7 +52,7 @@ TZip_Result_Form::TZip_Result_Form(TShowInFolder showInFolder, QWidget* parent)
 
   connect(Button1, &QPushButton::clicked, this, &TZip_Result_Form::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TZip_Result_Form::ListView1DblClick);
+  connect(ListView1, &QTreeView::doubleClicked, this, &TZip_Result_Form::ListView1DblClick);
 
   TranslateComponent(this);
   resize(kInitialSize);
@@ -63,13 +62,7 @@ TZip_Result_Form::TZip_Result_Form(TShowInFolder showInFolder, QWidget* parent)
 void TZip_Result_Form::SetReport(const app::TExtractReport& report) {
   const std::string text = report.notice.empty() ? report.summary : report.notice + "\n" + report.summary;
   Label1->setText(QString::fromStdString(text));
-  ListView1->clear();
-  for (const app::TReportRow& row : report.rows) {
-    auto* item = new QTreeWidgetItem(ListView1);  // owned by the list
-    item->setText(0, QString::fromStdString(browser::VisibleName(row.path)));
-    item->setText(1, QString::fromStdString(row.outcome));
-    item->setData(0, kPathRole, QString::fromStdString(row.path));
-  }
+  rowsModel_->SetRows(report.rowSource);
   FOpenFolder = report.openFolder;
   SelectFile = report.selectFile;
 }
@@ -81,11 +74,11 @@ void TZip_Result_Form::Button1Click() {
 }
 
 void TZip_Result_Form::ListView1DblClick() {
-  const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+  const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
   if (selected.size() != 1) return;
-  const QTreeWidgetItem* row = selected.front();
-  if (row->text(1) != TrText("성공")) return;
-  if (showInFolder_) showInFolder_(row->data(0, kPathRole).toString().toStdString());
+  const app::TReportRow row = rowsModel_->Row(selected.front().row());
+  if (QString::fromStdString(row.outcome) != TrText("성공")) return;
+  if (showInFolder_) showInFolder_(row.path);
 }
 
 }  // namespace velmor::forms

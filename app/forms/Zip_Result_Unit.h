@@ -1,6 +1,6 @@
 #pragma once
-// The report of an extraction: the summary line, one row per extracted file with its outcome,
-// and the choice to open the destination's folder when the report closes.
+// The report of an extraction: the summary line, one row per extracted file with its outcome
+// (made as the list shows it), and the choice to open the destination's folder when the report closes.
 #include <QDialog>
 #include <string>
 
@@ -9,9 +9,11 @@
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace velmor::forms {
+
+class TReportRowsModel;
 
 class TZip_Result_Form : public QDialog {
   Q_OBJECT
@@ -35,7 +37,8 @@ class TZip_Result_Form : public QDialog {
   TShowInFolder showInFolder_;
   bool FOpenFolder = true;
   QLabel* Label1 = nullptr;
-  QTreeWidget* ListView1 = nullptr;
+  QTreeView* ListView1 = nullptr;
+  TReportRowsModel* rowsModel_ = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
 };

@@ -291,10 +291,10 @@ void Tzip_main_Form::ShowPreviewOf(int32_t entry) {
   // The thumbnail: the picture scaled into the preview, on white; for a sound, the cover
   // picture its tag carries.
   QImage picture;
-  if (!item->FileName.empty()) {
-    const QString file = QString::fromStdString(item->FileName);
+  if (const std::string extracted = session_.ExtractedPath(*item); !extracted.empty()) {
+    const QString file = QString::fromStdString(extracted);
     if (file.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) {
-      if (const auto cover = browser::Id3CoverPictureOfFile(item->FileName.str())) {
+      if (const auto cover = browser::Id3CoverPictureOfFile(extracted)) {
         picture = QImage::fromData(QByteArray::fromStdString(*cover));
       }
     } else {

@@ -112,7 +112,8 @@ void Tzip_main_Form::OpenEntry(int32_t entry) {
   session_.Extract_Temp(password);
   // A wrong password or damaged data leaves no file; nothing is said.
   std::error_code ignored;
-  if (!item->FileName.empty() && std::filesystem::exists(item->FileName.str(), ignored)) OpenWithShell(item->FileName);
+  const std::string file = session_.ExtractedPath(*item);
+  if (!file.empty() && std::filesystem::exists(file, ignored)) OpenWithShell(file);
 }
 
 }  // namespace velmor::forms

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/session/work_folders.h"
+#include "engine/entry_target_path.h"
 #include "common/text_utf.h"
 #include "engine/compression_error.h"
 #include "engine/format_registry.h"
@@ -236,7 +237,9 @@ TOpenedArchive ArchiveOpener::Open(const std::string& fileName, bool noNestedSte
       archive->Items(0).Selected = true;
       archive->OnExtract = nullptr;
       archive->ExtractSelected(nestedFolder_.string() + "/", true);
-      inner = archive->Items(0).FileName;
+      if (!engine::EntryTargetPath(*archive, 0, engine::ExtractionRoot(nestedFolder_.string()), true, &inner)) {
+        inner.clear();
+      }
     } catch (...) {
       inner.clear();
     }
@@ -258,6 +261,7 @@ TOpenedArchive ArchiveOpener::Open(const std::string& fileName, bool noNestedSte
 
   if (archive->ItemCount() > 0 && archive->Items(0).PackedName.empty() && !archive->Items(0).Directory()) {
     archive->Items(0).PackedName = archive->GetNestedArchiveName(archive->Items(0));
+    return {std::move(archive), {}, /*firstEntryUnnamed=*/true};
   }
   return {std::move(archive), {}};
 }

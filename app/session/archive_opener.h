@@ -36,6 +36,9 @@ struct TNestedSource {
 struct TOpenedArchive {
   std::unique_ptr<engine::TJclCompressionArchive> archive;  // null when nothing opened
   TNestedSource nested;
+  // The first entry is stored without a name and is listed under the name the library
+  // derives (the extraction of a format that refuses nameless entries does not use it).
+  bool firstEntryUnnamed = false;
 };
 
 // Unselects every entry of an archive and clears its outcome and on-disk file name.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session/report_rows.h"
 #include "engine/compression_item.h"
 
 namespace velmor::engine {
@@ -23,15 +24,12 @@ struct TOverwriteAnswer {
   bool applyToAll = true;  // the dialog's "apply to all files" box, ticked when it opens
 };
 
-// One row of the extraction report and the report itself.
-struct TReportRow {
-  std::string path;     // full path on disk
-  std::string outcome;  // translated outcome text: success, failure, skipped, or empty
-  engine::TJclCompressionOperationSuccess result = engine::TJclCompressionOperationSuccess::osNoOperation;
-};
-
+// The report of an extraction (or a test). Its rows are made one at a time when shown.
 struct TExtractReport {
-  std::vector<TReportRow> rows;
+  // The rows, in the order shown (archive or sorted order); null: none.
+  std::shared_ptr<const TReportRows> rowSource;
+  size_t RowCount() const { return rowSource ? rowSource->Count() : 0; }
+  TReportRow Row(size_t i) const { return rowSource->Row(i); }
   int total = 0;      // the files asked for (folders not counted), each with a row
   int succeeded = 0;
   int failed = 0;

@@ -29,15 +29,7 @@ std::string WithTrailingSlash(std::string s) {
 
 }  // namespace
 
-std::string Tzip_dm::OutcomeText(TJclCompressionOperationSuccess s) {
-  if (s == OS::osOK) return _T("성공");
-  if (s == OS::osSkip) return _T("없음");
-  if (s == OS::osWrongPassword) return _T("실패 (암호 오류)");
-  if (s == OS::osDiskFull) return _T("실패 (디스크 공간 부족)");
-  if (s == OS::osLinkTargetMissing) return _T("실패 (링크 대상 없음)");
-  if (engine::IsFailure(s)) return _T("실패");
-  return {};
-}
+std::string Tzip_dm::OutcomeText(TJclCompressionOperationSuccess s) { return app::OutcomeText(s); }
 
 void Tzip_dm::AskOverwrite(const std::string& FileName, engine::FileTime LastWriteTime, uint64_t FileSize) {
   FDoRename = false;
@@ -77,7 +69,10 @@ bool Tzip_dm::OnArchiveExtract(uint32_t AIndex, std::string& FileName,
       Stream = engine::ComPtr<engine::ISequentialOutStream>(engine::MakeCom<engine::DiscardStream>().Get());
       return true;
     }
-    if (FDoRename) FileName = UniqueName(FileName);
+    if (FDoRename) {
+      FileName = UniqueName(FileName);
+      extracted_.NoteRenamed(AIndex, FileName);
+    }
     if (FDoSkip) item.OperationSuccess = OS::osSkip;
   }
   return true;
@@ -115,6 +110,7 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
 
   std::unique_ptr<TProgressUI> progress = BeginArchiveProgress();
 
+  extracted_.Begin(dest, UseTree);
   archive.OnExtract = [this](uint32_t index, std::string& fileName, engine::ComPtr<engine::ISequentialOutStream>& s) {
     return OnArchiveExtract(index, fileName, s);
   };
@@ -180,31 +176,45 @@ void Tzip_dm::EndArchiveProgress(std::unique_ptr<TProgressUI> progress, bool fin
   ui_.SetMainWindowEnabled(true);
 }
 
+std::string Tzip_dm::ExtractedPath(const TJclCompressionItem& item) const {
+  if (!FArchive || FArchive->ItemCount() == 0 || item.OperationSuccess == OS::osNoOperation) return {};
+  const TJclCompressionItem* first = &FArchive->Items(0);
+  if (&item < first || &item >= first + FArchive->ItemCount()) return {};
+  return extracted_.PathOf(*FArchive, static_cast<uint32_t>(&item - first));
+}
+
 TExtractReport Tzip_dm::BuildReport(bool OpenFolder) {
   TExtractReport report;
   report.openFolder = OpenFolder;
-  std::string remembered;
+  if (!FArchive) return report;
+  const TJclCompressionArchive& archive = *FArchive;
+  // A row names where its entry went, worked out when the row is shown; a file the extraction
+  // did not reach (it was stopped) reads "취소" under its stored name.
+  auto rows = std::make_shared<TEntryRows>(
+      [&archive, paths = extracted_](uint32_t index, OS outcome) {
+        return outcome == OS::osNoOperation ? archive.Items(index).PackedName.str() : paths.PathOf(archive, index);
+      });
+  const TJclCompressionItem* first = archive.ItemCount() ? &archive.Items(0) : nullptr;
+  const TJclCompressionItem* remembered = nullptr;
   // The report counts and lists the files that were asked for; folders are made along the way.
-  // A file the extraction did not reach (it was stopped) reads "취소".
   for (const TJclCompressionItem* item : SortedItems()) {
     if (!item->Selected) continue;
     if (item->Directory()) {
-      if (remembered.empty()) remembered = item->FileName;
+      if (!remembered && item->OperationSuccess != OS::osNoOperation) remembered = item;
       continue;
     }
     ++report.total;
-    const bool reached = item->OperationSuccess != OS::osNoOperation;
-    std::string file = item->FileName.empty() ? item->PackedName.str() : item->FileName.str();
-    report.rows.push_back({file, reached ? OutcomeText(item->OperationSuccess) : _T("취소"), item->OperationSuccess});
+    rows->Add(static_cast<uint32_t>(item - first), item->OperationSuccess);
     if (item->OperationSuccess == OS::osOK) {
       ++report.succeeded;
-      if (remembered.empty()) remembered = item->FileName;
+      if (!remembered) remembered = item;
     } else if (engine::IsFailure(item->OperationSuccess)) {
       ++report.failed;
     }
   }
-  report.selectFile = remembered;
-  if (FArchive) report.notice = ExtractionNotice(*FArchive);
+  if (remembered) report.selectFile = ExtractedPath(*remembered);
+  report.rowSource = std::move(rows);
+  report.notice = ExtractionNotice(archive);
   report.summary = _T("결과") + " : " + _T("전체") + " " + std::to_string(report.total) + " (" + _T("성공") + " " +
                    std::to_string(report.succeeded) + " / " + _T("실패") + " " + std::to_string(report.failed) + ")";
   return report;

@@ -45,7 +45,6 @@ void Tzip_dm::RetryRejectedPassword(const std::function<void()>& runSelected) {
       TJclCompressionItem& item = archive.Items(i);
       item.Selected = true;
       item.OperationSuccess = OS::osNoOperation;
-      item.FileName.clear();
     }
     runSelected();
     for (size_t i = 0; i < archive.ItemCount(); ++i) archive.Items(i).Selected = wasSelected[i];

@@ -17,16 +17,21 @@ TExtractReport Tzip_dm::TestArchiveWithReport() {
   const bool passed = TestArchive();
   EndArchiveProgress(std::move(progress), passed);
 
+  // Each row names its entry by its path inside the archive, made when the row is shown.
+  auto rows = std::make_shared<TEntryRows>(
+      [&archive](uint32_t index, OS) { return archive.Items(index).PackedName.str(); });
+  const TJclCompressionItem* first = archive.ItemCount() ? &archive.Items(0) : nullptr;
   for (const TJclCompressionItem* item : SortedItems()) {
     if (item->Directory()) continue;
     OS outcome = item->OperationSuccess;
     // Not reached (stopped, or the password was declined): it was not tested.
     if (outcome == OS::osNoOperation) outcome = OS::osSkip;
-    report.rows.push_back({item->PackedName.str(), OutcomeText(outcome), outcome});
+    rows->Add(static_cast<uint32_t>(item - first), outcome);
     if (outcome == OS::osOK) ++report.succeeded;
     if (engine::IsFailure(outcome)) ++report.failed;
   }
-  report.total = static_cast<int>(report.rows.size());
+  report.total = static_cast<int>(rows->Count());
+  report.rowSource = std::move(rows);
   report.notice = ExtractionNotice(archive);
   report.summary = _T("결과") + " : " + _T("전체") + " " + std::to_string(report.total) + " (" + _T("성공") + " " +
                    std::to_string(report.succeeded) + " / " + _T("실패") + " " + std::to_string(report.failed) + ")";

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "adapters/decoder_formats.h"
+#include "engine/entry_target_path.h"
 #include "app/settings/language.h"
 #include "app/settings/language_names.h"
 #include "common/text_utf.h"
@@ -138,10 +139,12 @@ void Tzip_dm::OpenArchive(const std::string& FileName, bool AReCall) {
   TOpenedArchive opened = opener_.Open(FileName, AReCall);
   FArchive = std::move(opened.archive);
   nested_ = std::move(opened.nested);
+  if (opened.firstEntryUnnamed) extracted_.NoteUnnamed(0);
   SortItems();
 }
 
 void Tzip_dm::ReleaseArchive() {
+  extracted_.ForgetArchive();
   FItems.clear();
   FArchive.reset();
   nested_ = {};
@@ -156,6 +159,7 @@ void Tzip_dm::CloseAllArchive() { ReleaseArchive(); }
 
 void Tzip_dm::Archive_Sel_Init() {
   if (FArchive) ClearEntryStates(*FArchive);
+  extracted_.Clear();
 }
 
 TJclCompressionItem* Tzip_dm::GetItem(int Index) {
@@ -210,10 +214,9 @@ bool Tzip_dm::HasEncryptedItem() const {
 void Tzip_dm::ExtractSelected(const std::string& ADestDir, bool AutoCreateSubDir) {
   if (!FArchive) return;
   for (size_t i = 0; i < FArchive->ItemCount(); ++i) {
-    auto& item = FArchive->Items(i);
-    if (!ADestDir.empty()) item.FileName.clear();
-    item.OperationSuccess = engine::TJclCompressionOperationSuccess::osNoOperation;
+    FArchive->Items(i).OperationSuccess = engine::TJclCompressionOperationSuccess::osNoOperation;
   }
+  if (!ADestDir.empty()) extracted_.Begin(ADestDir, AutoCreateSubDir);
   FArchive->CancelCurrentOperation = false;
   try {
     FArchive->ExtractSelected(ADestDir, AutoCreateSubDir);

@@ -10,6 +10,7 @@
 
 #include "app/session/archive_opener.h"
 #include "app/session/archive_writer.h"
+#include "app/session/extracted_paths.h"
 #include "app/session/session_ui.h"
 #include "app/session/work_folders.h"
 #include "app/settings/settings_store.h"
@@ -55,7 +56,7 @@ class Tzip_dm {
   void CloseArchive();
   // Lets go of the archive only, keeping its extracted files (a write reopens it next).
   void CloseAllArchive();
-  // Unselects every entry, clears every outcome and every on-disk file name.
+  // Unselects every entry and clears every outcome and what the last extraction did.
   void Archive_Sel_Init();
 
   TJclCompressionArchive* Archive() const { return FArchive.get(); }
@@ -116,8 +117,12 @@ class Tzip_dm {
   // True when the last ExtractArchive wrote nothing because going on was refused (too little
   // free space, or an output far larger than the archive).
   bool ExtractRefused() const { return FExtractRefused; }
-  // The report of the last extraction (selected entries, in the sorted order).
+  // The report of the last extraction (selected entries, in the sorted order). Its rows are
+  // made when shown, from the entries, while the archive stays open and unchanged.
   TExtractReport BuildReport(bool OpenFolder);
+  // Where the session's last extraction (ExtractArchive, ExtractSelected, Extract_Temp,
+  // Extract_img) put an entry of the open archive; empty when it did not reach the entry.
+  std::string ExtractedPath(const TJclCompressionItem& item) const;
   // The translated report text of an outcome.
   static std::string OutcomeText(engine::TJclCompressionOperationSuccess s);
 
@@ -173,6 +178,8 @@ class Tzip_dm {
  private:
   void SortItems();
   void ReleaseArchive();
+  // Where the last extraction put the entries.
+  TExtractedPaths extracted_;
   // Removes this process's working folders: the opened and previewed entries always, the
   // nested archive's folder when withNested is set.
   static void RemoveOwnWorkFolders(bool withNested);

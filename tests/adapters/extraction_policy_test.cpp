@@ -28,11 +28,14 @@ class ScriptUI : public TSessionUI {
   }
   bool ShowReport(const TExtractReport& r) override {
     report = r;
+    rows.clear();
+    for (size_t i = 0; i < r.RowCount(); ++i) rows.push_back(r.Row(i));
     return false;
   }
   TOverwriteAnswer answer{TOverwriteChoice::Skip, true};
   std::vector<std::string> asked;
   TExtractReport report;
+  std::vector<TReportRow> rows;  // made when the report was shown
 };
 
 std::vector<ExpectedEntry> FilesOf(const std::string& sample) {
@@ -88,7 +91,7 @@ TEST_P(DecoderExtraction, RenameKeepsTheExistingFileAndSkipLeavesIt) {
   EXPECT_EQ(ReadFile(dest / victim.path), "mine");
   const std::string renamed = Renamed((dest / victim.path).string());
   EXPECT_EQ(FileCrc32(renamed), victim.crc);
-  EXPECT_TRUE(std::any_of(ui_.report.rows.begin(), ui_.report.rows.end(),
+  EXPECT_TRUE(std::any_of(ui_.rows.begin(), ui_.rows.end(),
                           [&](const TReportRow& r) { return r.path == renamed && r.result == engine::TJclCompressionOperationSuccess::osOK; }));
 
   Extract(dest, teqt_pass);

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <atomic>
 #include <thread>
 
@@ -334,9 +334,10 @@ TEST(ResultWindow, OpensTheFolderOfSucceededRowsOnlyAndOnceByItsButton) {
   std::vector<std::string> shown;
   forms::TZip_Result_Form form([&shown](const std::string& path) { shown.push_back(path); });
   app::TExtractReport report;
-  report.rows = {{"/d/ok.txt", "성공", engine::TJclCompressionOperationSuccess::osOK},
-                 {"/d/bad.txt", "실패", engine::TJclCompressionOperationSuccess::osCRCError},
-                 {"/d/two\nlines.txt", "성공", engine::TJclCompressionOperationSuccess::osOK}};
+  report.rowSource = std::make_shared<app::TReportRowList>(std::vector<app::TReportRow>{
+      {"/d/ok.txt", "성공", engine::TJclCompressionOperationSuccess::osOK},
+      {"/d/bad.txt", "실패", engine::TJclCompressionOperationSuccess::osCRCError},
+      {"/d/two\nlines.txt", "성공", engine::TJclCompressionOperationSuccess::osOK}});
   report.summary = "결과 : 전체 3 (성공 1 / 실패 1)";
   report.selectFile = "/d/ok.txt";
   report.openFolder = true;
@@ -345,16 +346,17 @@ TEST(ResultWindow, OpensTheFolderOfSucceededRowsOnlyAndOnceByItsButton) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   EXPECT_EQ(form.windowTitle().toStdString(), "보고서");
   EXPECT_EQ(Text(Child<QLabel>(&form, "Label1")), report.summary);
-  auto* list = Child<QTreeWidget>(&form, "ListView1");
-  EXPECT_EQ(list->headerItem()->text(0).toStdString(), "파일");
-  EXPECT_EQ(list->headerItem()->text(1).toStdString(), "결과");
-  ASSERT_EQ(list->topLevelItemCount(), 3);
-  EXPECT_EQ(list->topLevelItem(2)->text(0).toStdString(), "/d/two<U+000A>lines.txt") << "a line feed is shown";
+  auto* list = Child<QTreeView>(&form, "ListView1");
+  const QAbstractItemModel* model = list->model();
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString().toStdString(), "파일");
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString().toStdString(), "결과");
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(model->index(2, 0).data().toString().toStdString(), "/d/two<U+000A>lines.txt") << "a line feed is shown";
 
-  const auto doubleClick = [list](int row) {
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    list->setCurrentItem(item);  // the row alone is selected
-    emit list->itemDoubleClicked(item, 0);
+  const auto doubleClick = [list, model](int row) {
+    const QModelIndex index = model->index(row, 0);
+    list->setCurrentIndex(index);  // the row alone is selected
+    emit list->doubleClicked(index);
   };
   doubleClick(1);
   EXPECT_TRUE(shown.empty()) << "a failed row opened a folder";

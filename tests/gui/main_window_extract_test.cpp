@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QTest>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include "app/browser/folder_list.h"
 #include "app/forms/folder_list_model.h"
@@ -121,7 +120,7 @@ TEST_F(MainWindowExtract, ExtractAllAsksWhereAndAboutAClashShowsProgressAndRepor
               Click(dialog, "btnOK");
             })
       .Then("Zip_Result_Form", [&](QWidget* dialog) {
-        reportRows = Child<QTreeWidget>(dialog, "ListView1")->topLevelItemCount();
+        reportRows = Child<QTreeView>(dialog, "ListView1")->model()->rowCount();
         CloseReport(summary)(dialog);
       });
   Find<QAction>("tbtnExtract")->trigger();
@@ -222,8 +221,8 @@ TEST_F(MainWindowExtract, AWrongPasswordIsAskedAgainAndACancelReportsTheEntriesI
         .Then("Zip_PassWord_Form", TypePassword("wrong", saidWrong))
         .Then("Zip_PassWord_Form", CancelPassword(saidWrong))
         .Then("Zip_Result_Form", [&](QWidget* dialog) {
-          auto* rows = Child<QTreeWidget>(dialog, "ListView1");
-          for (int i = 0; i < rows->topLevelItemCount(); ++i) outcomes.push_back(rows->topLevelItem(i)->text(1).toStdString());
+          const QAbstractItemModel* rows = Child<QTreeView>(dialog, "ListView1")->model();
+          for (int i = 0; i < rows->rowCount(); ++i) outcomes.push_back(rows->index(i, 1).data().toString().toStdString());
           CloseReport(summary)(dialog);
         });
     Find<QAction>("tbtnExtract")->trigger();

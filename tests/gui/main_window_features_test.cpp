@@ -13,7 +13,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -307,9 +306,9 @@ class MainWindowQuickCommands : public testing::Test {
 TModalScript::TStep ReadReport(std::string& summary, std::map<std::string, std::string>& rows) {
   return [&summary, &rows](QWidget* dialog) {
     summary = Child<QLabel>(dialog, "Label1")->text().toStdString();
-    auto* list = Child<QTreeWidget>(dialog, "ListView1");
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      rows[list->topLevelItem(i)->text(0).toStdString()] = list->topLevelItem(i)->text(1).toStdString();
+    const QAbstractItemModel* list = Child<QTreeView>(dialog, "ListView1")->model();
+    for (int i = 0; i < list->rowCount(); ++i) {
+      rows[list->index(i, 0).data().toString().toStdString()] = list->index(i, 1).data().toString().toStdString();
     }
     Click(dialog, "Button2");
   };

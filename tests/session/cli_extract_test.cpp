@@ -62,10 +62,12 @@ TEST_P(CliExtractReaders, ExtractsAndPrintsOneLinePerFile) {
   EXPECT_EQ(ReadFile(dest / "a.txt"), "mine");
   ASSERT_EQ(RunCommand(Cli() + " x --rename " + ShellQuote(zip.string()) + " " + ShellQuote(dest.string()), &out), 0);
   EXPECT_EQ(ReadFile(dest / "a(2).txt"), "alpha");
+  EXPECT_NE(out.find("OK\t" + (dest / "a(2).txt").string() + "\n"), std::string::npos) << "the renamed file's line\n" << out;
   ASSERT_EQ(RunCommand(Cli() + " x --overwrite --flat " + ShellQuote(zip.string()) + " " + ShellQuote(dest.string()), &out),
             0);
   EXPECT_EQ(ReadFile(dest / "a.txt"), "alpha");
   EXPECT_EQ(ReadFile(dest / "b.txt"), "beta");
+  EXPECT_NE(out.find("OK\t" + (dest / "b.txt").string() + "\n"), std::string::npos) << "the flat file's line\n" << out;
 }
 
 TEST_P(CliExtractReaders, FailuresGiveExitStatusOne) {

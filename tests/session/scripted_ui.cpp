@@ -26,8 +26,14 @@ app::TOverwriteAnswer ScriptedUI::AskOverwrite(const std::string& existingFile, 
   return a;
 }
 
+std::vector<app::TReportRow> RowsOf(const app::TExtractReport& report) {
+  std::vector<app::TReportRow> rows;
+  for (size_t i = 0; i < report.RowCount(); ++i) rows.push_back(report.Row(i));
+  return rows;
+}
+
 bool ScriptedUI::ShowReport(const app::TExtractReport& report) {
-  reports.push_back(report);
+  reports.emplace_back(report);
   return reportOpensFolder;
 }
 

@@ -9,6 +9,16 @@
 
 namespace velmor::test {
 
+// Every row of a report, made at once.
+std::vector<app::TReportRow> RowsOf(const app::TExtractReport& report);
+
+// A report as it was shown: its rows are made when it is shown, while the archive they come
+// from is open.
+struct ShownReport : app::TExtractReport {
+  explicit ShownReport(const app::TExtractReport& report) : app::TExtractReport(report), rows(RowsOf(report)) {}
+  std::vector<app::TReportRow> rows;
+};
+
 class ScriptedUI : public app::TSessionUI {
  public:
   // Each password request, first or repeated after a wrong one, takes the next answer;
@@ -27,7 +37,7 @@ class ScriptedUI : public app::TSessionUI {
                                      engine::FileTime entryTime) override;
 
   // The reports shown; ShowReport answers with reportOpensFolder.
-  std::vector<app::TExtractReport> reports;
+  std::vector<ShownReport> reports;
   bool reportOpensFolder = false;
   std::vector<std::string> shownInFolder;
   bool ShowReport(const app::TExtractReport& report) override;

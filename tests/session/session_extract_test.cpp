@@ -423,7 +423,7 @@ TEST_P(SessionExtract, OpeningAnEntryWithAWrongPasswordAsksAgainAndACancelLeaves
     session.Items(0)->Selected = true;
     session.Extract_Temp("wrong again");
     EXPECT_EQ(ui.passwordRetries, 2);
-    EXPECT_EQ(session.Items(0)->FileName, (app::OpenTempFolder() / "doc.txt").string());
+    EXPECT_EQ(session.ExtractedPath(*session.Items(0)), (app::OpenTempFolder() / "doc.txt").string());
     EXPECT_EQ(ReadFile(app::OpenTempFolder() / "doc.txt"), std::string(3000, 'd'));
   }
 }

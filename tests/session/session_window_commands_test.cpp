@@ -63,7 +63,7 @@ TEST_F(SessionWindowCommands, TestReportNamesEveryFileWithItsOutcomeAndWritesNot
   Open(zip);
   const auto before = std::filesystem::last_write_time(zip);
 
-  const app::TExtractReport report = session.TestArchiveWithReport();
+  const test::ShownReport report(session.TestArchiveWithReport());
   ASSERT_EQ(report.rows.size(), 2u);  // the folder entry "dir" has no row
   std::map<std::string, std::string> outcomes;
   for (const auto& row : report.rows) outcomes[row.path] = row.outcome;
@@ -83,7 +83,7 @@ TEST_F(SessionWindowCommands, TestOfAnEncryptedArchiveWithoutThePasswordCountsNo
   const auto archive = Make("p.7z", {{"a.txt", "secret"}}, "-psecret");
   Open(archive);  // the names are not encrypted: opening asks nothing
   ui.passwords = {std::nullopt};  // the test's question is declined
-  const app::TExtractReport report = session.TestArchiveWithReport();
+  const test::ShownReport report(session.TestArchiveWithReport());
   ASSERT_EQ(report.rows.size(), 1u);
   EXPECT_NE(report.rows[0].result, engine::TJclCompressionOperationSuccess::osOK);
   EXPECT_EQ(report.succeeded, 0);

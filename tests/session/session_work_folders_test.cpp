@@ -56,11 +56,11 @@ TEST(SessionWorkFolders, DecryptedEntriesGoWhenTheArchiveClosesOrTheSessionEnds)
       session.Archive_Sel_Init();
       session.Items(0)->Selected = true;
       session.Extract_Temp("right");
-      opened = session.Items(0)->FileName.str();
+      opened = session.ExtractedPath(*session.Items(0));
       session.Archive_Sel_Init();
       session.Items(0)->Selected = true;
       session.Extract_img("right");
-      previewed = session.Items(0)->FileName.str();
+      previewed = session.ExtractedPath(*session.Items(0));
       ASSERT_EQ(ReadFile(opened), "classified");
       ASSERT_EQ(ReadFile(previewed), "classified");
       // Folders of this process, readable by this user only.
