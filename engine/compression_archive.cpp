@@ -481,6 +481,17 @@ ExtractReport TJclCompressionArchive::Extract(const ExtractRequest& request, Ext
         report.workers = result.workersRun;
         hr = result.result;
         done = true;
+        // Readers writing at once fill a nearly full disk together: an entry that fits on its
+        // own may have failed beside a larger one. Such entries are tried once more, one at a
+        // time, now that the failed entries' partial files are gone.
+        std::vector<uint32_t> diskFull;
+        for (const uint32_t index : files) {
+          if (items_[index].OperationSuccess == TJclCompressionOperationSuccess::osDiskFull) diskFull.push_back(index);
+        }
+        if (diskFull.size() > 1 && hr == S_OK && !CancelCurrentOperation && !request.testOnly) {
+          for (const uint32_t index : diskFull) items_[index].OperationSuccess = TJclCompressionOperationSuccess::osNoOperation;
+          hr = ExtractWithOneReader(&diskFull, dest, request.keepPaths, request.testOnly, observer);
+        }
       }
     }
     if (!done && hr == S_OK && !CancelCurrentOperation) {
