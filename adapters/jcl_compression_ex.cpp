@@ -1,10 +1,12 @@
 #include "adapters/jcl_compression_ex.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "common/text_utf.h"
+#include "engine/archive_hooks_observer.h"
 #include "engine/compression_error.h"
 #include "engine/extract_callback.h"
 #include "engine/file_streams.h"
@@ -208,7 +210,8 @@ void TDllDecompressArchive::ListFiles() {
 }
 
 ComPtr<IArchiveExtractCallback> TDllDecompressArchive::BeginExtraction(const std::string& destDir,
-                                                                        bool autoCreateSubDir, bool testOnly) {
+                                                                        bool autoCreateSubDir, bool testOnly,
+                                                                        ExtractHost* host) {
   CheckNotDecompressing();
   fs::path dest;
   if (!testOnly) {
@@ -221,6 +224,10 @@ ComPtr<IArchiveExtractCallback> TDllDecompressArchive::BeginExtraction(const std
   FAutoCreateSubDir2 = autoCreateSubDir;
   FDecompressing = true;
   LibraryCallFailure.Clear();
+  if (host) {
+    auto callback = MakeCom<ExtractCallback>(*this, *host, dest, autoCreateSubDir, testOnly);
+    return ComPtr<IArchiveExtractCallback>(callback.Get());
+  }
   auto callback = MakeCom<ExtractCallback>(*this, dest, autoCreateSubDir, testOnly);
   return ComPtr<IArchiveExtractCallback>(callback.Get());
 }
@@ -257,6 +264,76 @@ void TDllDecompressArchive::ExtractAll(const std::string& destDir, bool autoCrea
   }
   FExtractingAllIndex = -1;
   EndExtraction();
+}
+
+ExtractReport TDllDecompressArchive::Extract(const ExtractRequest& request, ExtractObserver& observer) {
+  std::vector<uint32_t> indices;
+  if (request.all) {
+    OpenOnFirstUse();
+    indices.resize(items_.size());
+    for (uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
+  } else {
+    for (const uint32_t index : request.indices) {
+      if (index < items_.size()) indices.push_back(index);
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  }
+
+  // The decoders ask their questions through the archive's events: for this extraction those
+  // lead to the observer, and what was there before comes back afterwards.
+  struct ObserverEvents {
+    TDllDecompressArchive& archive;
+    decltype(OnExtract) extract;
+    decltype(OnPassword) password;
+    ObserverEvents(TDllDecompressArchive& a, ExtractObserver& observer)
+        : archive(a), extract(std::move(a.OnExtract)), password(std::move(a.OnPassword)) {
+      archive.OnExtract = [&observer](uint32_t index, std::string& fileName, ComPtr<ISequentialOutStream>& stream) {
+        observer.DecideTarget(index, fileName, stream);
+        return true;
+      };
+      archive.OnPassword = [&observer](std::string& password) { return observer.AskPassword(password); };
+    }
+    ~ObserverEvents() {
+      archive.OnExtract = std::move(extract);
+      archive.OnPassword = std::move(password);
+    }
+  } events(*this, observer);
+
+  CallingThreadHost host(*this, observer);
+  auto callback = BeginExtraction(request.testOnly ? std::string() : request.destination, request.keepPaths,
+                                  request.testOnly, &host);
+  HRESULT hr = S_OK;
+  try {
+    OpenOnFirstUse();
+    IInArchive& reader = *InArchive();
+    const int32_t testMode = request.testOnly ? 1 : 0;
+    if (request.all) {
+      FExtractingAllIndex = 0;
+      hr = reader.Extract(nullptr, kEveryEntry, testMode, callback.Get());
+      if (hr == S_OK && !CancelCurrentOperation) {
+        for (auto& item : items_) item.Selected = true;
+        hr = reader.Extract(indices.data(), static_cast<uint32_t>(indices.size()), testMode, callback.Get());
+      }
+    } else {
+      hr = reader.Extract(indices.data(), static_cast<uint32_t>(indices.size()), testMode, callback.Get());
+    }
+  } catch (...) {
+    FExtractingAllIndex = -1;
+    EndExtraction();
+    throw;
+  }
+  FExtractingAllIndex = -1;
+  EndExtraction();
+  if (CancelCurrentOperation) hr = E_ABORT;
+  lastExtractResult_ = hr;
+
+  ExtractReport report;
+  report.outcomes.reserve(items_.size());
+  for (const auto& item : items_) report.outcomes.push_back(item.OperationSuccess);
+  report.cancelled = hr == E_ABORT;
+  report.stoppedByOutputLimit = StoppedByOutputLimit;
+  return report;
 }
 
 void TDllDecompressArchive::ExtractSelected(const std::string& destDir, bool autoCreateSubDir) {

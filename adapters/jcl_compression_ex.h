@@ -9,6 +9,7 @@
 
 #include "adapters/dll_zip.h"
 #include "engine/compression_archive.h"
+#include "engine/extract_host.h"
 
 namespace velmor::adapters {
 
@@ -42,6 +43,11 @@ class TDllDecompressArchive : public engine::TJclDecompressArchive {
   void ExtractSelected(const std::string& destDir, bool autoCreateSubDir) override;
   // Decodes the selected entries without writing (Extract in test mode).
   void TestSelected() override;
+  // Extracts (or decodes) the request's entries in ascending order, the observer answering
+  // every question, the decoders' own (the duplicate decision, a password) included; the
+  // extraction of everything makes the adapter's two Extract calls. Raises only when the
+  // archive cannot be opened; outcomes are on the entries and in the report.
+  engine::ExtractReport Extract(const engine::ExtractRequest& request, engine::ExtractObserver& observer) override;
 
  private:
   void OpenOnFirstUse();
@@ -49,7 +55,8 @@ class TDllDecompressArchive : public engine::TJclDecompressArchive {
   void LoadItem(uint32_t index, engine::TJclCompressionItem& item);
   // Starts an extraction: destination and flag stored, the engine's callback made.
   engine::ComPtr<engine::IArchiveExtractCallback> BeginExtraction(const std::string& destDir, bool autoCreateSubDir,
-                                                                   bool testOnly);
+                                                                   bool testOnly,
+                                                                   engine::ExtractHost* host = nullptr);
   void EndExtraction();
   // Extracts (or, testOnly, decodes without writing) the selected entries in ascending order.
   void RunSelected(const std::string& destDir, bool autoCreateSubDir, bool testOnly);

@@ -119,7 +119,7 @@ class TJclCompressionArchive {
   // only when the archive cannot be opened; a stop or a failed entry is in the report. An
   // archive whose entries can be read independently (see EntriesReadIndependently) is read by
   // several readers at once when the request or the worker rule allows.
-  ExtractReport Extract(const ExtractRequest& request, ExtractObserver& observer);
+  virtual ExtractReport Extract(const ExtractRequest& request, ExtractObserver& observer);
   // The library's answer to the last Extract as a whole (S_OK, E_ABORT when stopped, ...).
   HRESULT LastExtractResult() const { return lastExtractResult_; }
   // Whether these entries may be extracted by several readers at once: a ZIP, 7z, RAR, ISO or

@@ -27,6 +27,50 @@ std::string WithTrailingSlash(std::string s) {
   return s;
 }
 
+// The person's side of an extraction: progress goes to the progress window (without one, the
+// window's events keep flowing), a password the library asks for and the output guard's
+// question to the session's windows, and each entry's target to the duplicate policy.
+class SessionExtractObserver final : public engine::ExtractObserver {
+ public:
+  SessionExtractObserver(Tzip_dm& session, TSessionUI& ui, TProgressUI* progress, bool keepPaths)
+      : session_(session), ui_(ui), progress_(progress), keepPaths_(keepPaths) {}
+
+  void Progress(uint64_t done, uint64_t total) override {
+    if (progress_) {
+      progress_->OnProgress(static_cast<int64_t>(done), static_cast<int64_t>(total));
+    } else {
+      ui_.ProcessEvents();
+    }
+  }
+  bool AskPassword(std::string& password) override { return ui_.AskPassword(password) && !password.empty(); }
+  void DecideTarget(uint32_t index, std::string& fileName, engine::ComPtr<engine::ISequentialOutStream>& stream) override {
+    session_.OnArchiveExtract(index, fileName, stream);
+  }
+  // What the duplicate policy changes at all: a flattened folder's target, or a file's when
+  // something is there already.
+  bool DecisionNeeded(const std::string& fileName, bool isFolder) const override {
+    return isFolder ? !keepPaths_ : AnythingAt(fileName);
+  }
+  bool ContinuePastOutputLimit(uint64_t written, uint64_t archiveBytes) override {
+    return ui_.AskContinue(OutputLimitQuestion(written, archiveBytes));
+  }
+
+ private:
+  Tzip_dm& session_;
+  TSessionUI& ui_;
+  TProgressUI* progress_;
+  bool keepPaths_;
+};
+
+// The archive's selected entries, by engine index.
+std::vector<uint32_t> SelectedIndices(const TJclCompressionArchive& archive) {
+  std::vector<uint32_t> indices;
+  for (size_t i = 0; i < archive.ItemCount(); ++i) {
+    if (archive.Items(i).Selected) indices.push_back(static_cast<uint32_t>(i));
+  }
+  return indices;
+}
+
 }  // namespace
 
 std::string Tzip_dm::OutcomeText(TJclCompressionOperationSuccess s) { return app::OutcomeText(s); }
@@ -95,51 +139,43 @@ void Tzip_dm::ExtractArchive(const std::string& Destination, TExtract_Q_Type Dup
     if (!ui_.AskPassword(typed) || typed.empty()) return;
     archive.Password = typed;
   }
-  // A password the library asks for during the extraction goes to the same dialog.
-  archive.OnPassword = [this](std::string& pw) { return ui_.AskPassword(pw) && !pw.empty(); };
-
   archive.CancelCurrentOperation = false;
   const std::string dest = WithTrailingSlash(Destination);
   FExtractRefused = !ConfirmExtraction(ui_, archive, dest, SelectAll);
   if (FExtractRefused) return;
-  archive.OnOutputLimit = [this](uint64_t written, uint64_t archiveBytes) {
-    return ui_.AskContinue(OutputLimitQuestion(written, archiveBytes));
-  };
   std::error_code ec;
   std::filesystem::create_directories(dest, ec);
 
   std::unique_ptr<TProgressUI> progress = BeginArchiveProgress();
 
   extracted_.Begin(dest, UseTree);
-  archive.OnExtract = [this](uint32_t index, std::string& fileName, engine::ComPtr<engine::ISequentialOutStream>& s) {
-    return OnArchiveExtract(index, fileName, s);
-  };
-  // What OnArchiveExtract changes at all: a flattened folder's target, or a file's when
-  // something is there already.
-  archive.OnExtractNeeded = [keepPaths = UseTree](const std::string& fileName, bool isFolder) {
-    return isFolder ? !keepPaths : AnythingAt(fileName);
-  };
+  SessionExtractObserver observer(*this, ui_, progress.get(), UseTree);
+  engine::ExtractRequest request;
+  request.destination = dest;
+  request.keepPaths = UseTree;
+  if (SelectAll) {
+    for (size_t i = 0; i < archive.ItemCount(); ++i) archive.Items(i).Selected = true;
+    request.all = true;
+  } else {
+    request.indices = SelectedIndices(archive);
+  }
   try {
-    if (SelectAll) {
-      archive.ExtractAll(dest, UseTree);
-    } else {
-      archive.ExtractSelected(dest, UseTree);
-    }
+    archive.Extract(request, observer);
   } catch (...) {
-    // Failed entries carry their outcomes; the report shows them.
+    // The archive could not be read again; failed entries carry their outcomes, the report
+    // shows them.
   }
   if (!FDoStop) {
-    RetryRejectedPassword([&archive, &dest, UseTree] {
+    RetryRejectedPassword([&archive, &observer, &request] {
+      request.all = false;
+      request.indices = SelectedIndices(archive);
       try {
-        archive.ExtractSelected(dest, UseTree);
+        archive.Extract(request, observer);
       } catch (...) {
       }
     });
   }
   ForgetPasswordAfterFailure();
-  archive.OnExtract = nullptr;
-  archive.OnExtractNeeded = nullptr;
-  archive.OnOutputLimit = nullptr;
   archive.OutputLimitAccepted = false;
 
   EndArchiveProgress(std::move(progress), !FDoStop && !archive.CancelCurrentOperation);

@@ -110,7 +110,8 @@ class Tzip_dm {
   // The smart destination: the archive's folder when every entry lies under the first entry's
   // top-level name, else a new folder named after the archive.
   std::string GetSmartPath(const std::string& sPath) const;
-  // The engine's per-entry event during ExtractArchive: asks about existing files.
+  // Each entry's target decision during ExtractArchive (through its extraction observer):
+  // asks about existing files.
   bool OnArchiveExtract(uint32_t AIndex, std::string& FileName, engine::ComPtr<engine::ISequentialOutStream>& Stream);
   // Asks the duplicate question for an existing file and sets the answer flags.
   void AskOverwrite(const std::string& FileName, engine::FileTime LastWriteTime, uint64_t FileSize);

@@ -184,6 +184,50 @@ TEST_P(DecoderExtraction, AThrowingHandlerEndsTheExtractionWithItsReason) {
   archive.OnExtract = nullptr;
 }
 
+// An extraction given as a request and an observer asks the observer, not the archive's
+// events, every question of a decoder format: the duplicate decision (here: every file goes
+// under another name) and the progress; the events are as they were afterwards.
+TEST_P(DecoderExtraction, AnObserverAnswersTheDecodersQuestions) {
+  const fs::path dest = MakeTempDir("dest");
+  struct Recorder final : engine::ExtractObserver {
+    std::vector<std::string> targets;
+    uint64_t total = 0;
+    void Progress(uint64_t, uint64_t t) override { total = t; }
+    void DecideTarget(uint32_t, std::string& fileName, engine::ComPtr<engine::ISequentialOutStream>&) override {
+      targets.push_back(fileName);
+      fileName += ".copy";
+    }
+  } observer;
+  engine::TJclCompressionArchive& archive = *session_->Archive();
+  bool eventAsked = false;
+  archive.OnExtract = [&eventAsked](uint32_t, std::string&, engine::ComPtr<engine::ISequentialOutStream>&) {
+    eventAsked = true;
+    return true;
+  };
+  engine::ExtractRequest request;
+  request.all = true;
+  request.destination = dest.string();
+  const engine::ExtractReport report = archive.Extract(request, observer);
+
+  EXPECT_FALSE(eventAsked);
+  EXPECT_FALSE(report.cancelled);
+  EXPECT_EQ(report.Failed(), 0u);
+  EXPECT_GT(observer.total, 0u);
+  for (const auto& file : files_) {
+    const fs::path target = dest / file.path;
+    EXPECT_NE(std::find(observer.targets.begin(), observer.targets.end(), target.string()), observer.targets.end())
+        << file.path;
+    EXPECT_FALSE(fs::exists(target)) << file.path;
+    EXPECT_EQ(fs::file_size(target.string() + ".copy"), file.size) << file.path;
+  }
+  ASSERT_TRUE(archive.OnExtract) << "the archive's own event is back";
+  std::string name;
+  engine::ComPtr<engine::ISequentialOutStream> none;
+  archive.OnExtract(0, name, none);
+  EXPECT_TRUE(eventAsked);
+  archive.OnExtract = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, DecoderExtraction,
                          ::testing::Values("egg/low.alz", "ace/v1/ZGFX2.ace", "lzx/amiga.lzx"),
                          [](const auto& info) {
