@@ -2,23 +2,13 @@
 
 #include "common/safe_path.h"
 #include "engine/compression_archive.h"
+#include "engine/entry_target_path.h"
 
 namespace velmor::adapters {
 
 using engine::TJclCompressionOperationSuccess;
 using OS = TJclCompressionOperationSuccess;
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::path RootOf(const std::string& destination) {
-  std::error_code ec;
-  fs::path root = fs::absolute(destination.empty() ? fs::path(".") : fs::path(destination), ec).lexically_normal();
-  if (!root.has_filename() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
-  return root;
-}
-
-}  // namespace
 
 bool SomethingAt(const fs::path& path) {
   std::error_code ec;
@@ -46,7 +36,7 @@ class ArchiveQuestion final : public engine::TargetQuestion {
 }  // namespace
 
 ExtractionTargets::ExtractionTargets(engine::TJclCompressionArchive& archive)
-    : archive_(archive), planner_(RootOf(archive.DestinationDir), archive.AutoCreateSubDir) {}
+    : archive_(archive), planner_(engine::ExtractionRoot(archive.DestinationDir), archive.AutoCreateSubDir) {}
 
 EntryTarget ExtractionTargets::Decide(uint32_t index, std::string_view storedName) {
   engine::TJclCompressionItem& item = archive_.Items(index);

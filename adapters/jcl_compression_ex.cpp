@@ -238,48 +238,53 @@ void TDllDecompressArchive::EndExtraction() {
   CurrentItemIndex = -1;
 }
 
+HRESULT TDllDecompressArchive::RunReader(const std::vector<uint32_t>* indices, bool testOnly,
+                                         IArchiveExtractCallback* callback) {
+  // The extraction begun by BeginExtraction ends here, also when the reader throws.
+  struct End {
+    TDllDecompressArchive& archive;
+    ~End() {
+      archive.FExtractingAllIndex = -1;
+      archive.EndExtraction();
+    }
+  } end{*this};
+  OpenOnFirstUse();
+  IInArchive& reader = *InArchive();
+  const int32_t testMode = testOnly ? 1 : 0;
+  std::vector<uint32_t> chosen;
+  if (!indices) {
+    // Everything: the adapter is told so first, then given every index.
+    FExtractingAllIndex = 0;
+    const HRESULT hr = reader.Extract(nullptr, kEveryEntry, testMode, callback);
+    if (hr != S_OK || CancelCurrentOperation) return hr;
+    chosen.resize(items_.size());
+    for (uint32_t i = 0; i < chosen.size(); ++i) {
+      items_[i].Selected = true;
+      chosen[i] = i;
+    }
+  } else {
+    for (const uint32_t index : *indices) {
+      if (index < items_.size()) chosen.push_back(index);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  }
+  return reader.Extract(chosen.data(), static_cast<uint32_t>(chosen.size()), testMode, callback);
+}
+
+void TDllDecompressArchive::RaiseOnFailure(HRESULT hr) const {
+  RaiseLibraryCallFailure("Extract");
+  if (CancelCurrentOperation) hr = E_ABORT;
+  CheckReaderResult(hr);
+  CheckOperationSuccess();
+}
+
 void TDllDecompressArchive::ExtractAll(const std::string& destDir, bool autoCreateSubDir) {
   auto callback = BeginExtraction(destDir, autoCreateSubDir, false);
-  FExtractingAllIndex = 0;
-  try {
-    OpenOnFirstUse();
-    IInArchive& reader = *InArchive();
-    HRESULT hr = reader.Extract(nullptr, kEveryEntry, 0, callback.Get());
-    if (hr == S_OK && !CancelCurrentOperation) {
-      std::vector<uint32_t> indices(items_.size());
-      for (size_t i = 0; i < items_.size(); ++i) {
-        items_[i].Selected = true;
-        indices[i] = static_cast<uint32_t>(i);
-      }
-      hr = reader.Extract(indices.data(), static_cast<uint32_t>(indices.size()), 0, callback.Get());
-    }
-    RaiseLibraryCallFailure("Extract");
-    if (CancelCurrentOperation) hr = E_ABORT;
-    CheckReaderResult(hr);
-    CheckOperationSuccess();
-  } catch (...) {
-    FExtractingAllIndex = -1;
-    EndExtraction();
-    throw;
-  }
-  FExtractingAllIndex = -1;
-  EndExtraction();
+  RaiseOnFailure(RunReader(nullptr, false, callback.Get()));
 }
 
 ExtractReport TDllDecompressArchive::Extract(const ExtractRequest& request, ExtractObserver& observer) {
-  std::vector<uint32_t> indices;
-  if (request.all) {
-    OpenOnFirstUse();
-    indices.resize(items_.size());
-    for (uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;
-  } else {
-    for (const uint32_t index : request.indices) {
-      if (index < items_.size()) indices.push_back(index);
-    }
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-  }
-
   // The decoders ask their questions through the archive's events: for this extraction those
   // lead to the observer, and what was there before comes back afterwards.
   struct ObserverEvents {
@@ -303,28 +308,7 @@ ExtractReport TDllDecompressArchive::Extract(const ExtractRequest& request, Extr
   CallingThreadHost host(*this, observer);
   auto callback = BeginExtraction(request.testOnly ? std::string() : request.destination, request.keepPaths,
                                   request.testOnly, &host);
-  HRESULT hr = S_OK;
-  try {
-    OpenOnFirstUse();
-    IInArchive& reader = *InArchive();
-    const int32_t testMode = request.testOnly ? 1 : 0;
-    if (request.all) {
-      FExtractingAllIndex = 0;
-      hr = reader.Extract(nullptr, kEveryEntry, testMode, callback.Get());
-      if (hr == S_OK && !CancelCurrentOperation) {
-        for (auto& item : items_) item.Selected = true;
-        hr = reader.Extract(indices.data(), static_cast<uint32_t>(indices.size()), testMode, callback.Get());
-      }
-    } else {
-      hr = reader.Extract(indices.data(), static_cast<uint32_t>(indices.size()), testMode, callback.Get());
-    }
-  } catch (...) {
-    FExtractingAllIndex = -1;
-    EndExtraction();
-    throw;
-  }
-  FExtractingAllIndex = -1;
-  EndExtraction();
+  HRESULT hr = RunReader(request.all ? nullptr : &request.indices, request.testOnly, callback.Get());
   if (CancelCurrentOperation) hr = E_ABORT;
   lastExtractResult_ = hr;
 
@@ -343,24 +327,12 @@ void TDllDecompressArchive::ExtractSelected(const std::string& destDir, bool aut
 void TDllDecompressArchive::TestSelected() { RunSelected({}, true, true); }
 
 void TDllDecompressArchive::RunSelected(const std::string& destDir, bool autoCreateSubDir, bool testOnly) {
-  auto callback = BeginExtraction(destDir, autoCreateSubDir, testOnly);
-  try {
-    OpenOnFirstUse();
-    std::vector<uint32_t> indices;
-    for (size_t i = 0; i < items_.size(); ++i) {
-      if (items_[i].Selected) indices.push_back(static_cast<uint32_t>(i));
-    }
-    HRESULT hr =
-        InArchive()->Extract(indices.data(), static_cast<uint32_t>(indices.size()), testOnly ? 1 : 0, callback.Get());
-    RaiseLibraryCallFailure("Extract");
-    if (CancelCurrentOperation) hr = E_ABORT;
-    CheckReaderResult(hr);
-    CheckOperationSuccess();
-  } catch (...) {
-    EndExtraction();
-    throw;
+  std::vector<uint32_t> indices;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].Selected) indices.push_back(static_cast<uint32_t>(i));
   }
-  EndExtraction();
+  auto callback = BeginExtraction(destDir, autoCreateSubDir, testOnly);
+  RaiseOnFailure(RunReader(&indices, testOnly, callback.Get()));
 }
 
 }  // namespace velmor::adapters

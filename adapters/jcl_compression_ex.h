@@ -58,6 +58,12 @@ class TDllDecompressArchive : public engine::TJclDecompressArchive {
                                                                    bool testOnly,
                                                                    engine::ExtractHost* host = nullptr);
   void EndExtraction();
+  // Runs the adapter over the entries (null: everything, by the adapter's two calls) and ends
+  // the extraction BeginExtraction began. Indices outside the list are dropped.
+  HRESULT RunReader(const std::vector<uint32_t>* indices, bool testOnly, engine::IArchiveExtractCallback* callback);
+  // Raises what went wrong in an extraction: a failed callback, a stop, the reader's result,
+  // a failed entry.
+  void RaiseOnFailure(HRESULT hr) const;
   // Extracts (or, testOnly, decodes without writing) the selected entries in ascending order.
   void RunSelected(const std::string& destDir, bool autoCreateSubDir, bool testOnly);
 
