@@ -56,6 +56,18 @@ TEST(CliDiskFull, ExtractionKeepsTheOldFileAndFinishesTheOthers) {
   EXPECT_EQ(Names(dir / "dest"), (std::vector<std::string>{"big.bin", "small.txt"}));
 }
 
+// Without the signal ignored, the write past the limit ends the process by SIGXFSZ: the file
+// being written goes with it, as on an interrupt.
+TEST(CliDiskFull, TheFileSizeSignalLeavesNoPartialFile) {
+  const fs::path dir = MakeTempDir("fsz");
+  WriteFile(dir / "in/big.bin", Noise(256 * 1024, 9));
+  std::string out;
+  ASSERT_EQ(RunCommand("cd " + Q(dir / "in") + " && 7z a -mx0 ../a.7z big.bin", &out), 0) << out;
+  fs::create_directories(dir / "dest");
+  RunCommand("ulimit -f 128 && " + Cli() + " x --overwrite " + Q(dir / "a.7z") + " " + Q(dir / "dest") + " 2>&1", &out);
+  EXPECT_EQ(Names(dir / "dest"), std::vector<std::string>{}) << out;
+}
+
 // Creating a new archive and adding to an existing one: the archive is written beside under a
 // temporary name, so the old archive stays whole and nothing else is left.
 TEST(CliDiskFull, WritingAnArchiveLeavesTheOldOneWhole) {
