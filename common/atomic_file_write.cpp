@@ -1,6 +1,8 @@
 #include "common/atomic_file_write.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -38,6 +40,22 @@ bool RenameInPlace(const std::filesystem::path& from, const std::filesystem::pat
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
+}
+
+mode_t CurrentUmask() noexcept {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0777;
+  char text[4096];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0777;
+  text[n] = '\0';
+  const char* line = std::strstr(text, "\nUmask:");
+  if (!line) return 0777;
+  char* end = nullptr;
+  const unsigned long mask = std::strtoul(line + 7, &end, 8);
+  if (end == line + 7 || mask > 0777) return 0777;
+  return static_cast<mode_t>(mask);
 }
 
 void SyncFolder(const std::filesystem::path& folder) noexcept {

@@ -54,6 +54,11 @@ int CreateNewFile(const std::filesystem::path& path, mode_t mode, bool readWrite
 // which is just as exclusive. False with errno set on failure.
 bool RenameInPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) noexcept;
 
+// The process's file mode creation mask, read without changing it (umask(2) would, for every
+// thread at once); 0777 when it cannot be read, so that a caller comparing modes with it sets
+// them itself.
+mode_t CurrentUmask() noexcept;
+
 // Makes a rename in folder durable. Errors are ignored: the rename itself has happened.
 void SyncFolder(const std::filesystem::path& folder) noexcept;
 

@@ -1,5 +1,6 @@
 #include "common/own_temp_names.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,12 +38,27 @@ bool IsHex(std::string_view s) {
 
 bool OwnedByUs(const struct stat& st) { return st.st_uid == ::geteuid(); }
 
+// This process's id, asked of the kernel once (and again in a child after fork): a temporary
+// name is made for every extracted file.
+std::atomic<pid_t> cachedPid{0};
+
+pid_t CurrentPid() {
+  pid_t pid = cachedPid.load(std::memory_order_relaxed);
+  if (pid != 0) return pid;
+  static const bool forgetOnFork = [] {
+    return ::pthread_atfork(nullptr, nullptr, [] { cachedPid.store(0, std::memory_order_relaxed); }) == 0;
+  }();
+  pid = ::getpid();
+  if (forgetOnFork) cachedPid.store(pid, std::memory_order_relaxed);
+  return pid;
+}
+
 }  // namespace
 
 std::string OwnTempTag() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   char tag[48];
-  std::snprintf(tag, sizeof tag, ".velmor-%ld-%012llx", static_cast<long>(::getpid()),
+  std::snprintf(tag, sizeof tag, ".velmor-%ld-%012llx", static_cast<long>(CurrentPid()),
                 static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFULL));
   return tag;
 }

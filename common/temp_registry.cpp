@@ -25,7 +25,7 @@ struct Slot {
   char path[kPathBytes];
 };
 
-Slot g_slots[kSlots];
+constinit Slot g_slots[kSlots];
 std::atomic<bool> g_installed{false};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");

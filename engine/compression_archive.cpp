@@ -155,6 +155,20 @@ void TJclCompressionArchive::ClearOperationSuccess() {
 
 namespace {
 
+// Tells a reader how many threads its decoder may use (the library's "mt"; a format without
+// the setting is left as it is). A decoder that splits one stream between threads (LZMA2)
+// would otherwise take every processor in each of several readers at once.
+void LimitDecoderThreads(IInArchive& reader, unsigned threads) {
+  ComPtr<IInArchive> r(&reader);
+  auto props = r.Query<ISetProperties>(IID_ISetProperties);
+  if (!props) return;
+  const wchar_t* name = L"mt";
+  PropVariant value;
+  SetPropUInt32(value.Receive(), threads);
+  PROPVARIANT raw = value.Raw();
+  props->SetProperties(&name, &raw, 1);
+}
+
 // The archive's file, or its volumes as one stream.
 ComPtr<IInStream> OpenArchiveStream(bool volumeMask, const std::vector<TJclCompressionVolume>& volumes,
                                     const std::string& volumeName) {
@@ -474,8 +488,14 @@ ExtractReport TJclCompressionArchive::Extract(const ExtractRequest& request, Ext
       }
     }
     if (readers.size() > 1) {
+      // The processors are shared between the readers; the archive's own reader gets them all
+      // back afterwards, as the library gives a new reader.
+      const unsigned processors = UsableProcessors();
+      const unsigned each = std::max<unsigned>(1, processors / static_cast<unsigned>(readers.size()));
+      for (auto& reader : readers) LimitDecoderThreads(*reader, each);
       const ParallelResult result =
           ExtractInParallel(*this, observer, readers, batches, dest, request.keepPaths, request.testOnly, total);
+      LimitDecoderThreads(*reader_, processors);
       for (size_t i = 1; i < readers.size(); ++i) readers[i]->Close();
       if (result.workersRun > 0) {
         report.workers = result.workersRun;

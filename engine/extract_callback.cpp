@@ -139,7 +139,8 @@ ExtractCallback::ExtractCallback(TJclCompressionArchive& archive, ExtractHost& h
       keepPaths_(keepPaths),
       testOnly_(testOnly),
       planner_(destDir_, keepPaths),
-      root_(planner_.Destination()) {
+      root_(planner_.Destination()),
+      umask_(common::CurrentUmask()) {
   destDir_ = planner_.Destination();
   // Only the entries that a hard link of this archive names need to be remembered once done:
   // remembering every entry would cost memory for each file of a large archive.
@@ -335,7 +336,11 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   if (sweptFolders_.insert(target.parent_path().native()).second) common::RemoveStaleTempFiles(target.parent_path());
   // The data goes to a temporary file beside the target, renamed over it only when the
   // library reports the entry intact.
-  file_ = std::make_shared<common::AtomicFile>(target, common::AtomicFileOptions{.mode = 0666});
+  // Made with the stored permission bits where there are some, so that the umask alone
+  // decides whether they must be set again when the entry ends.
+  bool known = false;
+  const unsigned perms = PermissionsFor(item, &known);
+  file_ = std::make_shared<common::AtomicFile>(target, common::AtomicFileOptions{.mode = known ? perms : 0666});
   if (!file_->Ok()) {
     const int err = file_->Error();
     file_.reset();
@@ -488,9 +493,10 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     item.OperationSuccess = OS::osWriteError;
     return;
   }
+  // The stored bits are given exactly; the umask took some of them at the file's making.
   bool known = false;
   const unsigned perms = PermissionsFor(item, &known);
-  if (known) ::fchmod(file_->Descriptor(), perms);
+  if (known && (perms & umask_) != 0) ::fchmod(file_->Descriptor(), perms);
   if (item.LastWriteTime != 0) {
     const timespec mtime = FileTimeToTimespec(item.LastWriteTime);
     const timespec times[2] = {item.LastAccessTime() ? FileTimeToTimespec(item.LastAccessTime()) : mtime, mtime};

@@ -96,6 +96,7 @@ class ExtractCallback final : public ComObject<ExtractCallback, IArchiveExtractC
   int64_t current_ = -1;
   std::filesystem::path target_;
   std::shared_ptr<common::AtomicFile> file_;  // the file entry being written
+  mode_t umask_;                               // the process's, read when the extraction begins
   ComPtr<EntryOutStream> entry_;              // file_ behind the declared-size cap
   ComPtr<ISequentialOutStream> replacement_;  // a stream the OnExtract handler put in place
   std::string linkData_;                      // body of a symbolic-link entry

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,20 +54,54 @@ ComPtr<InFileStream> InFileStream::Open(const std::filesystem::path& path, int* 
 
 InFileStream::~InFileStream() { ::close(fd_); }
 
+ssize_t InFileStream::ReadAt(void* data, uint32_t size) {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(pos_));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool InFileStream::FillWindow() {
+  if (!window_) window_ = std::make_unique<uint8_t[]>(kWindowSize);
+  windowLength_ = 0;
+  const ssize_t n = ReadAt(window_.get(), kWindowSize);
+  if (n <= 0) return false;
+  windowStart_ = pos_;
+  windowLength_ = static_cast<uint32_t>(n);
+  return true;
+}
+
 HRESULT InFileStream::Read(void* data, uint32_t size, uint32_t* processed) {
   return Guarded([&]() -> HRESULT {
     if (processed) *processed = 0;
     if (size == 0 || pos_ >= size_) return S_OK;
-    for (;;) {
-      const ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(pos_));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return ErrnoToHresult(errno);
+    auto* out = static_cast<uint8_t*>(data);
+    uint32_t done = 0;
+    const auto fromWindow = [&] {
+      const uint64_t offset = pos_ - windowStart_;
+      const auto n = static_cast<uint32_t>(std::min<uint64_t>(size - done, windowLength_ - offset));
+      std::memcpy(out + done, window_.get() + offset, n);
+      pos_ += n;
+      done += n;
+    };
+    if (pos_ >= windowStart_ && pos_ < windowStart_ + windowLength_) fromWindow();
+    // What the window did not hold: a small rest moves the window there, a large one is read
+    // straight into place. A window that cannot be filled (a bad block further on) leaves it to
+    // the direct read, which asks only for what is wanted.
+    if (done < size && pos_ < size_) {
+      if (size - done < kWindowSize && FillWindow()) {
+        fromWindow();
+      } else {
+        const ssize_t n = ReadAt(out + done, size - done);
+        if (n < 0 && done == 0) return ErrnoToHresult(errno);
+        if (n > 0) {
+          pos_ += static_cast<uint64_t>(n);
+          done += static_cast<uint32_t>(n);
+        }
       }
-      pos_ += static_cast<uint64_t>(n);
-      if (processed) *processed = static_cast<uint32_t>(n);
-      return S_OK;
     }
+    if (processed) *processed = done;
+    return S_OK;
   });
 }
 

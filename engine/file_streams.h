@@ -2,6 +2,7 @@
 // Streams handed to the format library: files on disk, a set of volumes read as one stream,
 // an output file, and a stream that discards what it is given.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 
 namespace velmor::engine {
 
-// A read-only file; the descriptor is owned and closed with the object.
+// A read-only file; the descriptor is owned and closed with the object. Small reads are served
+// from a read-ahead window, so that the format library's many small reads of one region (an
+// entry's header, its name, its few bytes of data) cost one system call between them.
 class InFileStream final : public ComObject<InFileStream, IInStream, IStreamGetSize> {
  public:
   // Null when the file cannot be opened (errno kept in *err).
@@ -21,11 +24,19 @@ class InFileStream final : public ComObject<InFileStream, IInStream, IStreamGetS
 
  private:
   friend class ComObject<InFileStream, IInStream, IStreamGetSize>;
+  static constexpr uint32_t kWindowSize = 16 * 1024;
   InFileStream(int fd, uint64_t size) : fd_(fd), size_(size) {}
   ~InFileStream() override;
+  // Reads at pos_ straight into data; the bytes read, or -1 with errno set.
+  ssize_t ReadAt(void* data, uint32_t size);
+  // Fills the window from pos_; false when the file could not be read there.
+  bool FillWindow();
   int fd_;
   uint64_t size_;
   uint64_t pos_ = 0;
+  std::unique_ptr<uint8_t[]> window_;  // made at the first small read
+  uint64_t windowStart_ = 0;
+  uint32_t windowLength_ = 0;
 };
 
 // Several files read as one continuous stream (a split archive's numbered volumes).

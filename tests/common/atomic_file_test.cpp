@@ -78,6 +78,29 @@ TEST(AtomicFile, ReplacesTheTargetOnlyWhenCommitted) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"t.txt"});
 }
 
+TEST(AtomicFile, AChildProcessNamesItsTemporaryFilesAfterItself) {
+  // The parent's name first, so that a remembered process id would be the parent's.
+  const fs::path dir = MakeTempDir("atomic");
+  ASSERT_EQ(velmor::common::TempFileOwner(velmor::common::TempNameBeside(dir / "a").filename().string()), ::getpid());
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const pid_t owner = velmor::common::TempFileOwner(velmor::common::TempNameBeside(dir / "b").filename().string());
+    const bool own = owner == ::getpid();
+    (void)!::write(pipeFds[1], own ? "y" : "n", 1);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  char answer = '?';
+  EXPECT_EQ(::read(pipeFds[0], &answer, 1), 1);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(answer, 'y') << "a child's temporary name must carry the child's id, not its parent's";
+}
+
 TEST(AtomicFile, NeverReplacesWhenAskedNotTo) {
   const fs::path dir = MakeTempDir("atomic");
   WriteFile(dir / "t.txt", "old");

@@ -7,6 +7,9 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
+
+#include <sys/stat.h>
 
 #include "engine/archive_fixtures.h"
 #include "engine/compression_archive.h"
@@ -188,6 +191,39 @@ TEST(ParallelExtraction, SeveralReadersWriteWhatOneWrites) {
     EXPECT_EQ(trees[1].at("d1/f1.bin"), Noise(10, 1));
     EXPECT_EQ(trees[1].at("d2/f6.bin"), Noise(306000, 6));
   }
+}
+
+TEST(ParallelExtraction, FilesGetTheirStoredPermissionsExactlyWhateverTheUmask) {
+  // Modes the umask 022 leaves alone and modes it would cut (0666, 0777), by one reader and
+  // by several (whose decoders are told how many threads to use).
+  const std::map<std::string, mode_t> modes = {{"a/shared.txt", 0666}, {"a/group.txt", 0640}, {"b/run.sh", 0755},
+                                               {"b/all.sh", 0777},     {"c/ro.txt", 0444},    {"c/own.txt", 0600}};
+  const auto src = MakeTempDir("src");
+  std::map<std::string, std::string> files;
+  for (const auto& [name, mode] : modes) files[name] = Noise(300 + name.size(), mode);
+  for (int i = 0; i < 40; ++i) files["pad/f" + std::to_string(i)] = Noise(5000, i);  // room for several readers
+  MakeTree(src, files);
+  for (const auto& [name, mode] : modes) ASSERT_EQ(::chmod((src / name).c_str(), mode), 0);
+  const auto arcDir = MakeTempDir("arc");
+  const mode_t mask = ::umask(022);
+  for (const auto& [file, format, switches] : {std::tuple{"p.zip", "zip", "-mx=1"}, std::tuple{"p.7z", "7z", "-ms=off -mx=1"}}) {
+    Make7z(arcDir / file, src, switches);
+    for (unsigned workers : {1u, 3u}) {
+      SCOPED_TRACE(std::string(file) + " with " + std::to_string(workers) + " readers");
+      auto archive = Open(format, arcDir / file);
+      const auto dest = MakeTempDir("dest");
+      ExtractObserver quiet;
+      const ExtractReport report = archive->Extract(Everything(dest, workers), quiet);
+      EXPECT_EQ(report.Failed(), 0u);
+      for (const auto& [name, mode] : modes) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dest / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+        EXPECT_EQ(ReadFile(dest / name), files[name]) << name;
+      }
+    }
+  }
+  ::umask(mask);
 }
 
 TEST(ParallelExtraction, LinksAndSharedTargetsKeepOneReader) {
