@@ -2,8 +2,8 @@
 # Extraction on every core beside the 7z command and libarchive's bsdtar, in one run, as ratios:
 #   bench/extract_parallel_vs_7z.sh [SIZE_MIB] [FILES] [FOLDERS]
 # Archives (made once from bench/corpus.sh's corpora): large.zip (Deflate), large-ns.7z (LZMA2,
-# not solid: one block per file), large.7z (LZMA2, solid), large.tar.gz, small.zip (the 100,000
-# small files in 5,000 folders). Each time is the best of RUNS wall-clock runs (default 3);
+# not solid: one block per file), large-ns-1t.7z (the same compressed on one thread), large.7z
+# (LZMA2, solid), large.tar.gz, small.zip (the 100,000 small files in 5,000 folders). Each time is the best of RUNS wall-clock runs (default 3);
 # Velmor is measured with every processor the process may use and, under `taskset -c 0`, with
 # one (the worker count follows the affinity mask). Peak memory is one run of /usr/bin/time.
 # ONLY=time|memory runs one group of rows; LEVEL=N makes the archives at that level (5 by
@@ -27,6 +27,9 @@ cd "$work"
 [ -f large.zip ] || 7z a -bd -tzip -mm=Deflate -mx$level -mmt=$threads large.zip ./large/* >/dev/null
 [ -f large.7z ] || 7z a -bd -t7z -m0=LZMA2 -mx$level -mmt=$threads large.7z ./large/* >/dev/null
 [ -f large-ns.7z ] || 7z a -bd -t7z -m0=LZMA2 -mx$level -ms=off -mmt=$threads large-ns.7z ./large/* >/dev/null
+# The same made on one thread: one LZMA2 stream per file, which no decoder can split between
+# threads, so that `7z x` decodes it on one processor.
+[ -f large-ns-1t.7z ] || 7z a -bd -t7z -m0=LZMA2 -mx$level -ms=off -mmt=1 large-ns-1t.7z ./large/* >/dev/null
 [ -f large.tar.gz ] || tar cf - large | gzip -$level >large.tar.gz
 [ -f small.zip ] || (cd small && 7z a -bd -tzip -mm=Deflate -mx$level -mmt=$threads ../small.zip . >/dev/null)
 
@@ -56,14 +59,14 @@ seven_tgz() { echo "7z x -bd -so $1 | 7z x -bd -y -si -ttar -oout"; }
 if want time; then
   echo "| case | Velmor, $(nproc) processors | Velmor, 1 processor | 7z x | bsdtar -xf | ratio to 7z ($(nproc) / 1) | ratio to bsdtar | goal |"
   echo "|---|---|---|---|---|---|---|---|"
-  for a in large.zip small.zip large-ns.7z large.7z large.tar.gz; do
+  for a in large.zip small.zip large-ns.7z large-ns-1t.7z large.7z large.tar.gz; do
     v=$(best "$(velmor $a)"); v1=$(best "taskset -c 0 $(velmor $a)")
     if [ "$a" = large.tar.gz ]; then z=$(best "$(seven_tgz $a)"); else z=$(best "$(seven $a)"); fi
     t=$(best "mkdir out && bsdtar -xf $a -C out")
     case $a in
       large.zip) goal="≤ 0.60 × 7z, ≤ 0.85 × bsdtar" ;;
       small.zip) goal="≤ 0.80 × 7z" ;;
-      large-ns.7z) goal="≤ 0.60 × 7z" ;;
+      large-ns.7z | large-ns-1t.7z) goal="≤ 0.60 × 7z" ;;
       *) goal="≤ 1.05 × 7z" ;;
     esac
     printf '| %s | %s s | %s s | %s s | %s s | %s / %s | %s | %s |\n' "$a" "$v" "$v1" "$z" "$t" \
@@ -74,7 +77,7 @@ fi
 if want memory; then
   echo "| peak memory | Velmor | 7z x | ratio | goal |"
   echo "|---|---|---|---|---|"
-  for a in large.zip small.zip large-ns.7z large.7z large.tar.gz; do
+  for a in large.zip small.zip large-ns.7z large-ns-1t.7z large.7z large.tar.gz; do
     mv=$(peak "$(velmor $a)")
     if [ "$a" = large.tar.gz ]; then mz=$(peak "$(seven_tgz $a)"); else mz=$(peak "$(seven $a)"); fi
     printf '| %s | %s KiB | %s KiB | %s | ≤ 1.5 |\n' "$a" "$mv" "$mz" "$(ratio "$mv" "$mz")"

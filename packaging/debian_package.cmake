@@ -2,7 +2,7 @@
 # Its Depends are p7zip-full (the 7z.so the program links to), the Qt platform plug-ins (a
 # separate package in Debian, needed to show a window), Qt's catalogues (Qt's own texts, such
 # as the buttons of questions and the file dialogs, in the interface language), and what dpkg-shlibdeps finds for the
-# programs and decoders (Qt 6, Boost.Locale, ICU, zlib, bzip2, xz, nettle, the C++ runtime).
+# programs and decoders (Qt 6, ICU, zlib, bzip2, xz, nettle, the C++ runtime).
 # The MIME, menu and icon caches are refreshed by the triggers of shared-mime-info,
 # desktop-file-utils and the icon theme; the one maintainer script, postrm, keeps /opt in place.
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   p7zip-full
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  gettext libboost-locale-dev libicu-dev
+  gettext libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbz2-dev liblzma-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev
   clang libclang-rt-14-dev

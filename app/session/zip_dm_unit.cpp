@@ -6,7 +6,6 @@
 #include "adapters/decoder_formats.h"
 #include "engine/entry_target_path.h"
 #include "app/settings/language.h"
-#include "app/settings/language_names.h"
 #include "common/text_utf.h"
 #include "engine/format_registry.h"
 
@@ -73,10 +72,6 @@ Tzip_dm::~Tzip_dm() {
 
 std::string Tzip_dm::SetLanguage(const std::string& Value) {
   return settings::SetLanguage(*FTranslator, *FConfigIni, Value);
-}
-
-std::string Tzip_dm::ISO2Language(const std::string& LanguageCountry) {
-  return settings::ISO2Language(LanguageCountry);
 }
 
 int Tzip_dm::CompareUtf16Order(std::string_view a, std::string_view b) {

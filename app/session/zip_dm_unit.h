@@ -13,6 +13,7 @@
 #include "app/session/extracted_paths.h"
 #include "app/session/session_ui.h"
 #include "app/session/work_folders.h"
+#include "app/settings/language_names.h"
 #include "app/settings/settings_store.h"
 #include "app/settings/translation.h"
 #include "engine/compression_archive.h"
@@ -161,7 +162,8 @@ class Tzip_dm {
   // Switches the interface language and records it in the settings.
   std::string SetLanguage(const std::string& Value);
   std::vector<std::string> GetListOfLanguages() const { return FTranslator->ListOfLanguages(); }
-  static std::string ISO2Language(const std::string& LanguageCountry);
+  // Only the window's language menu calls this: whoever does links velmor_language_names.
+  static std::string ISO2Language(const std::string& LanguageCountry) { return settings::ISO2Language(LanguageCountry); }
   // The code page for ZIP names without the UTF-8 flag ("auto" or a code page name).
   std::string CodePage() const { return FConfigIni->CodePage(); }
   bool SetCodePage(const std::string& codePage) { return FConfigIni->SetCodePage(codePage); }

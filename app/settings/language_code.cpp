@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <vector>
-
-#include <unicode/locid.h>
 
 #include "common/text_utf.h"
 
@@ -24,13 +24,25 @@ std::vector<std::string_view> SplitParts(std::string_view code) {
   }
 }
 
-// ICU's likely region for a bare language ("ko" -> "KR"); empty when it has none.
+// The region a bare language is most likely meant with ("ko" -> "KR"), for the languages
+// Velmor may carry a catalogue for; empty for any other.
 std::string LikelyRegion(const std::string& language) {
-  icu::Locale locale(language.c_str());
-  UErrorCode status = U_ZERO_ERROR;
-  locale.addLikelySubtags(status);
-  if (U_FAILURE(status) || locale.isBogus()) return {};
-  return locale.getCountry();
+  static constexpr std::pair<std::string_view, std::string_view> kRegions[] = {
+      {"af", "ZA"}, {"am", "ET"}, {"ar", "EG"}, {"az", "AZ"}, {"be", "BY"}, {"bg", "BG"}, {"bn", "BD"},
+      {"bs", "BA"}, {"ca", "ES"}, {"cs", "CZ"}, {"cy", "GB"}, {"da", "DK"}, {"de", "DE"}, {"el", "GR"},
+      {"en", "US"}, {"es", "ES"}, {"et", "EE"}, {"eu", "ES"}, {"fa", "IR"}, {"fi", "FI"}, {"fil", "PH"},
+      {"fr", "FR"}, {"ga", "IE"}, {"gl", "ES"}, {"gu", "IN"}, {"he", "IL"}, {"hi", "IN"}, {"hr", "HR"},
+      {"hu", "HU"}, {"hy", "AM"}, {"id", "ID"}, {"is", "IS"}, {"it", "IT"}, {"ja", "JP"}, {"ka", "GE"},
+      {"kk", "KZ"}, {"km", "KH"}, {"kn", "IN"}, {"ko", "KR"}, {"lo", "LA"}, {"lt", "LT"}, {"lv", "LV"},
+      {"mk", "MK"}, {"ml", "IN"}, {"mn", "MN"}, {"mr", "IN"}, {"ms", "MY"}, {"mt", "MT"}, {"my", "MM"},
+      {"nb", "NO"}, {"ne", "NP"}, {"nl", "NL"}, {"nn", "NO"}, {"no", "NO"}, {"pa", "IN"}, {"pl", "PL"},
+      {"pt", "BR"}, {"ro", "RO"}, {"ru", "RU"}, {"si", "LK"}, {"sk", "SK"}, {"sl", "SI"}, {"sq", "AL"},
+      {"sr", "RS"}, {"sv", "SE"}, {"sw", "TZ"}, {"ta", "IN"}, {"te", "IN"}, {"th", "TH"}, {"tr", "TR"},
+      {"uk", "UA"}, {"ur", "PK"}, {"uz", "UZ"}, {"vi", "VN"}, {"zh", "CN"}, {"zu", "ZA"}};
+  for (const auto& [lang, region] : kRegions) {
+    if (lang == language) return std::string(region);
+  }
+  return {};
 }
 
 std::string FirstSetVariable() {

@@ -5,33 +5,28 @@
 #include <mutex>
 #include <system_error>
 
-#include <boost/locale/generator.hpp>
-#include <boost/locale/message.hpp>
-
 #include "app/settings/language_code.h"
+#include "app/settings/mo_catalogue.h"
 #include "common/platform_folders.h"
 
 namespace velmor::settings {
 namespace {
 
-using MessageFacet = boost::locale::message_format<char>;
-
 std::atomic<const Translator*> g_currentTranslator{nullptr};
 
-// A locale that carries only what translation needs: the catalogue of the domain for the
-// given code. Any failure gives the classic locale, in which nothing is translated.
-std::locale LoadCatalogue(const std::filesystem::path& folder, const std::string& code) {
-  if (code.empty() || !IsWellFormedLanguageCode(code)) return std::locale::classic();
-  try {
-    boost::locale::generator generator;
-    generator.characters(boost::locale::char_facet);
-    generator.categories(boost::locale::message_facet | boost::locale::information_facet);
-    generator.add_messages_path(folder.string());
-    generator.add_messages_domain(std::string(kTranslationDomain));
-    return generator.generate(LocaleNameForCode(code));
-  } catch (...) {
-    return std::locale::classic();
+// The catalogue of the domain for the given code: <folder>/<ll_CC>/LC_MESSAGES/<domain>.mo,
+// else <folder>/<ll>/…; null when there is none or it cannot be read.
+std::shared_ptr<const MoCatalogue> LoadCatalogue(const std::filesystem::path& folder, const std::string& code) {
+  if (code.empty() || !IsWellFormedLanguageCode(code)) return nullptr;
+  std::string name = LocaleNameForCode(code);
+  name.resize(name.find('.'));
+  const std::string file = std::string(kTranslationDomain) + ".mo";
+  for (const std::string& candidate : {name, name.substr(0, name.find('_'))}) {
+    if (auto catalogue = MoCatalogue::Load(folder / candidate / "LC_MESSAGES" / file)) {
+      return std::make_shared<const MoCatalogue>(std::move(*catalogue));
+    }
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -39,14 +34,14 @@ std::locale LoadCatalogue(const std::filesystem::path& folder, const std::string
 std::filesystem::path Translator::DefaultCatalogueFolder() { return common::ProgramDir() / "locale"; }
 
 Translator::Translator(std::filesystem::path catalogueFolder)
-    : catalogueFolder_(std::move(catalogueFolder)), locale_(std::locale::classic()) {}
+    : catalogueFolder_(std::move(catalogueFolder)) {}
 
 std::string Translator::UseLanguage(std::string_view code) {
   std::string normalized = code.empty() ? SystemLanguageCode() : NormalizeLanguageCode(code);
-  std::locale locale = LoadCatalogue(catalogueFolder_, normalized);
+  std::shared_ptr<const MoCatalogue> catalogue = LoadCatalogue(catalogueFolder_, normalized);
   const std::unique_lock lock(mutex_);
   language_ = normalized;
-  locale_ = std::move(locale);
+  catalogue_ = std::move(catalogue);
   return normalized;
 }
 
@@ -56,26 +51,22 @@ std::string Translator::Language() const {
 }
 
 std::string Translator::Translate(std::string_view msgid) const {
-  const std::string id(msgid);
   const std::shared_lock lock(mutex_);
-  if (!std::has_facet<MessageFacet>(locale_)) return id;
-  return boost::locale::dgettext(kTranslationDomain.data(), id.c_str(), locale_);
+  const std::string* found = catalogue_ ? catalogue_->Find(msgid) : nullptr;
+  return found ? *found : std::string(msgid);
 }
 
 std::string Translator::TranslatePlural(std::string_view singular, std::string_view plural, int n) const {
-  const std::string single(singular);
-  const std::string many(plural);
   const std::shared_lock lock(mutex_);
-  if (!std::has_facet<MessageFacet>(locale_)) return n == 1 ? single : many;
-  return boost::locale::dngettext(kTranslationDomain.data(), single.c_str(), many.c_str(), n, locale_);
+  const unsigned long count = static_cast<unsigned long>(std::max(n, 0));
+  const std::string* found = catalogue_ ? catalogue_->FindPlural(singular, count) : nullptr;
+  if (found) return *found;
+  return std::string(n == 1 ? singular : plural);
 }
 
 bool Translator::HasTranslation(std::string_view msgid) const {
-  const std::string id(msgid);
   const std::shared_lock lock(mutex_);
-  if (!std::has_facet<MessageFacet>(locale_)) return false;
-  const auto& facet = std::use_facet<MessageFacet>(locale_);
-  return facet.get(facet.domain(std::string(kTranslationDomain)), nullptr, id.c_str()) != nullptr;
+  return catalogue_ && catalogue_->Find(msgid) != nullptr;
 }
 
 std::vector<std::string> Translator::ListOfLanguages() const {

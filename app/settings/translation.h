@@ -1,12 +1,13 @@
 #pragma once
 // Translation of the interface texts. The message ids are the Korean texts themselves, so
 // Korean needs no catalogue; other languages come from gettext catalogues of the domain
-// "velmor" in <catalogue folder>/<ll_CC>/LC_MESSAGES/velmor.mo, loaded by boost::locale.
+// "velmor" in <catalogue folder>/<ll_CC>/LC_MESSAGES/velmor.mo (or <ll>/… when there is no
+// catalogue for the region).
 //
 // Thread-safety: translating may happen on any thread at any time; a language switch takes
 // a lock that translations wait for, so a reader sees either the old or the new language.
 #include <filesystem>
-#include <locale>
+#include <memory>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 namespace velmor::settings {
 
 inline constexpr std::string_view kTranslationDomain = "velmor";
+
+class MoCatalogue;
 
 class Translator {
  public:
@@ -49,7 +52,7 @@ class Translator {
   std::filesystem::path catalogueFolder_;
   mutable std::shared_mutex mutex_;
   std::string language_;
-  std::locale locale_;
+  std::shared_ptr<const MoCatalogue> catalogue_;  // null: nothing is translated
 };
 
 // Makes a translator the one that _T and _TEXT use, for the lifetime of this object; the

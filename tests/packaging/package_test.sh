@@ -22,7 +22,7 @@ expect "Version is the build's ($version)" test "$(field Version)" = "$version"
 expect "Architecture is $arch" test "$(field Architecture)" = "$arch"
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for needed in p7zip-full qt6-qpa-plugins qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 \
-              libboost-locale1.74.0 libicu72 zlib1g libbz2-1.0 liblzma5 libnettle8 libstdc++6 libc6; do
+              libicu72 zlib1g libbz2-1.0 liblzma5 libnettle8 libstdc++6 libc6; do
   expect "Depends names $needed" grep -q -x -F "$needed" <<<"$depends"
 done
 expect "the package keeps /opt when it is removed (postrm)" \

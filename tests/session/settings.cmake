@@ -5,7 +5,8 @@ velmor_add_test(settings_tests
           ${CMAKE_CURRENT_LIST_DIR}/recent_archives_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/translation_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/translation_language_test.cpp
-  LIBS velmor_settings)
+          ${CMAKE_CURRENT_LIST_DIR}/mo_catalogue_test.cpp
+  LIBS velmor_settings velmor_language_names)
 # The tests read the catalogues that the build compiles into <program folder>/locale.
 add_dependencies(settings_tests velmor_catalogues)
 
