@@ -8,6 +8,7 @@
 #include "app/cli/cli_commands.h"
 #include "app/cli/terminal_ui.h"
 #include "app/session/zip_dm_unit.h"
+#include "common/large_buffers.h"
 #include "common/program_version.h"
 #include "common/temp_registry.h"
 #include "engine/extract_workers.h"
@@ -61,6 +62,7 @@ void ApplyReaderCount() {
 
 int main(int argc, char** argv) {
   using namespace velmor;
+  common::ReturnLargeBuffersWhenFreed();
   // Ctrl+C, a kill or a closed terminal removes the temporary files of the write in progress.
   common::RemoveTempsOnSignals();
   ApplyReaderCount();

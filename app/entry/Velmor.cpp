@@ -23,6 +23,7 @@
 #include "app/update/startup_report.h"
 #include "app/update/version_decision.h"
 #include "app/session/zip_dm_unit.h"
+#include "common/large_buffers.h"
 #include "common/platform_folders.h"
 #include "common/registry_store.h"
 #include "common/temp_registry.h"
@@ -36,6 +37,7 @@ constexpr const char* kFormatLibrary = "7z.so";
 
 int main(int argc, char** argv) {
   using namespace velmor;
+  common::ReturnLargeBuffersWhenFreed();
 
   // The setup switches (SETUPINIT, UNINSTALL_RUN) create no window, so they run before the
   // application object: setup works from a terminal without a display. They end the process.
