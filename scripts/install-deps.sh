@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev libbz2-dev liblzma-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth xdg-utils desktop-file-utils shared-mime-info file fonts-nanum
-  bc time
+  bc time ccache
   libnautilus-extension-dev
   desktop-file-utils librsvg2-bin dpkg-dev shared-mime-info file libxml2-utils man-db
 )
