@@ -26,7 +26,7 @@ using namespace velmor::test;
 
 namespace {
 
-// Answers every message box that opens with its escape button (No, or OK) and records its text,
+// Answers every message box that opens with its escape button (No, Cancel or OK) and records its text,
 // so that a box nobody expected is seen and never hangs the test.
 class TMessageBoxRecorder {
  public:
@@ -37,8 +37,15 @@ class TMessageBoxRecorder {
       if (!box || !box->isVisible() || box == last_) return;
       last_ = box;
       texts.push_back(box->text().toStdString());
-      QAbstractButton* button = box->escapeButton() ? box->escapeButton() : box->button(QMessageBox::Ok);
-      button->click();
+      QAbstractButton* button = box->escapeButton();
+      for (const auto which : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+        if (!button) button = box->button(which);
+      }
+      if (button) {
+        button->click();
+      } else {
+        box->reject();
+      }
     });
     timer_.start();
   }
