@@ -12,7 +12,7 @@ namespace velmor::forms {
 
 namespace {
 
-constexpr int kNotificationReplyMs = 3000;
+constexpr int kNotificationReplyMs = 5000;
 
 // The services may read "<b>", "&amp;" and the like in a body; a file name must stay as it is.
 QString PlainBody(const QString& text) {
