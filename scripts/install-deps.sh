@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdg-utils desktop-file-utils shared-mime-info file fonts-nanum
   bc time ccache
+  dbus-daemon  # a session bus of the tests' own, for the desktop notifications
   libnautilus-extension-dev
   desktop-file-utils librsvg2-bin dpkg-dev shared-mime-info file libxml2-utils man-db
 )

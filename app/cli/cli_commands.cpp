@@ -16,6 +16,9 @@ bool Open(app::Tzip_dm& session, const std::string& archive, std::ostream& err) 
   session.OpenArchive(archive, false);
   if (session.Archive()) return true;
   switch (session.LastOpenFailure()) {
+    case app::TOpenFailure::NoSuchFile:
+      err << "velmor-cli: cannot open " << archive << ": no such file\n";
+      break;
     case app::TOpenFailure::WrongPassword:
       err << "velmor-cli: cannot open " << archive << ": wrong password\n";
       break;

@@ -92,10 +92,13 @@ int main(int argc, char** argv) {
   forms::TfrmVersionCheck versionCheck(session, deployment, &mainForm);
 
   // 6. A command handed over by the file manager's menu ("CTM_<n>" with the hand-off list)
-  //    runs here without showing the main window, and ends the process.
+  //    runs here without showing the main window, and ends the process: with status 1 when it
+  //    could not do everything (the person was told), else 0.
   {
     forms::TGuiHandOffWindows handOffWindows(&versionCheck);
-    if (app::RunHandOffCommand(session, arguments, handOffWindows)) return 0;
+    if (const app::THandOffResult handOff = app::RunHandOffCommand(session, arguments, handOffWindows)) {
+      return handOff.ExitStatus();
+    }
   }
 
   // 7. Normal mode: show the main window and run the message loop until it closes.

@@ -65,6 +65,7 @@ void TZip_Result_Form::SetReport(const app::TExtractReport& report) {
   rowsModel_->SetRows(report.rowSource);
   FOpenFolder = report.openFolder;
   SelectFile = report.selectFile;
+  rowsOnDisk_ = report.rowsOnDisk;
 }
 
 void TZip_Result_Form::Button1Click() {
@@ -74,6 +75,8 @@ void TZip_Result_Form::Button1Click() {
 }
 
 void TZip_Result_Form::ListView1DblClick() {
+  // A test's rows are entries inside the archive: there is no file of theirs to show.
+  if (!rowsOnDisk_) return;
   const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
   if (selected.size() != 1) return;
   const app::TReportRow row = rowsModel_->Row(selected.front().row());

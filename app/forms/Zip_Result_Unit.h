@@ -36,6 +36,7 @@ class TZip_Result_Form : public QDialog {
 
   TShowInFolder showInFolder_;
   bool FOpenFolder = true;
+  bool rowsOnDisk_ = true;
   QLabel* Label1 = nullptr;
   QTreeView* ListView1 = nullptr;
   TReportRowsModel* rowsModel_ = nullptr;

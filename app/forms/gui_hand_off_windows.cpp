@@ -3,6 +3,7 @@
 #include "app/forms/Zip_AddCompression_Unit.h"
 #include "app/forms/Zip_ExtractTo_Unit.h"
 #include "app/forms/Zip_VerCheck_Unit.h"
+#include "app/forms/desktop_notification.h"
 
 namespace velmor::forms {
 
@@ -25,5 +26,7 @@ std::optional<app::TNewArchiveChoice> TGuiHandOffWindows::AskNewArchive(const st
 void TGuiHandOffWindows::ShowUpdateNotice() {
   if (notice_) notice_->ShowModalNotice();
 }
+
+void TGuiHandOffWindows::Notify(const app::THandOffNotice& notice) { TellWithoutWindow(notice.summary, notice.body); }
 
 }  // namespace velmor::forms

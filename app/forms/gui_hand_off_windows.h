@@ -16,6 +16,8 @@ class TGuiHandOffWindows : public app::THandOffWindows {
   std::optional<app::TNewArchiveChoice> AskNewArchive(const std::vector<std::string>& addList) override;
   // The update notice window, modally.
   void ShowUpdateNotice() override;
+  // A desktop notification (a message box when no notification service takes it).
+  void Notify(const app::THandOffNotice& notice) override;
 
  private:
   TfrmVersionCheck* notice_;

@@ -56,14 +56,16 @@ class Tzip_main_Form : public QMainWindow {
 
  public:
   // arguments: the command line after the program name; when the window is first shown, the
-  // first one is opened as an archive if it names an existing file.
+  // first one is opened as an archive (one that is missing or no archive is said to be so),
+  // unless it is a hand-off code or a language code.
   Tzip_main_Form(app::Tzip_dm& session, std::vector<std::string> arguments, QWidget* parent = nullptr);
   ~Tzip_main_Form() override;
 
   // --- The archive browser ---
   // Opens FileName through the session and rebuilds tree, list and status bar. When the
-  // session cannot open it (and has said why), the archive shown before is opened and shown
-  // again in the folder that was shown; without one, the window shows no archive.
+  // session cannot open it, the archive shown before is opened and shown again in the folder
+  // that was shown (without one, the window shows no archive), and then the session's UI says
+  // why ("no such file", "not an archive or damaged"; nothing when a password was declined).
   void LoadArchive(const std::string& FileName);
   // Fills the list with the contents of the tree's selected node.
   void zip_TreeViewChange();
@@ -120,6 +122,7 @@ class Tzip_main_Form : public QMainWindow {
   void AddCommand();
   // Delete selected: asks, then removes the selected rows' entries (a folder with everything
   // below it) and shows the archive again in the same folder, or its deepest remaining parent.
+  // An archive that cannot be changed is said to be so instead, and nothing is asked.
   void DeleteSelectedCommand();
   // Files dropped on the window or pasted: opens one archive, or makes a new archive of them,
   // or adds them to the shown archive, asking when there is a choice.
@@ -193,6 +196,9 @@ class Tzip_main_Form : public QMainWindow {
 
   // First show: clear the working folder, open the argument, details view.
   void FirstShow();
+  // Whether a first command-line argument is meant as an archive to open: not empty, not a
+  // hand-off code, and not a language code (unless a file of that name exists).
+  bool NamesAnArchiveToOpen(const std::string& argument) const;
 
   // Browser helpers.
   // Opens FileName through the session and shows it in the root folder; false when it did not open.

@@ -52,19 +52,27 @@ TRowKey KeyOf(const browser::TListRow& row) { return {row.Kind, row.Source, row.
 // --- Loading ---
 
 void Tzip_main_Form::LoadArchive(const std::string& FileName) {
-  const TWaitCursor wait;
-  // What is shown now: when the new archive does not open, it is shown again as it was.
-  const std::string shown = FOpen ? session_.ArchiveName() : std::string();
-  const std::vector<std::string> shownFolder =
-      FOpen ? browser::RememberNodePath(FTree, SelectedNode()) : std::vector<std::string>();
-  if (OpenAndShow(FileName)) {
-    // The picture belonged to the archive shown before.
-    ClearPreview();
-    SetPreviewVisible(false);
-    return;
+  std::string failure;
+  {
+    const TWaitCursor wait;
+    // What is shown now: when the new archive does not open, it is shown again as it was.
+    const std::string shown = FOpen ? session_.ArchiveName() : std::string();
+    const std::vector<std::string> shownFolder =
+        FOpen ? browser::RememberNodePath(FTree, SelectedNode()) : std::vector<std::string>();
+    if (OpenAndShow(FileName)) {
+      // The picture belonged to the archive shown before.
+      ClearPreview();
+      SetPreviewVisible(false);
+      return;
+    }
+    // Why it did not open, before opening the one shown again replaces the reason.
+    failure = session_.OpenFailureMessage(FileName);
+    if (!shown.empty() && shown != FileName && OpenAndShow(shown)) {
+      SelectNode(browser::ReselectNode(FTree, shownFolder));
+    }
   }
-  if (shown.empty() || shown == FileName) return;
-  if (OpenAndShow(shown)) SelectNode(browser::ReselectNode(FTree, shownFolder));
+  // Said over the window as it stands again, without the hourglass.
+  if (!failure.empty()) session_.UI().ShowError(failure);
 }
 
 bool Tzip_main_Form::OpenAndShow(const std::string& FileName) {

@@ -22,6 +22,7 @@
 #include "app/forms/open_dialog_filter.h"
 #include "app/forms/qt_catalogue.h"
 #include "app/forms/zip_main_Unit.h"
+#include "app/session/hand_off.h"
 #include "app/session/zip_dm_unit.h"
 #include "common/platform_folders.h"
 #include "common/text_utf.h"
@@ -70,6 +71,21 @@ void Tzip_main_Form::SetOpenFileBtn(bool Abool) {
 
 // --- First show ---
 
+bool Tzip_main_Form::NamesAnArchiveToOpen(const std::string& argument) const {
+  if (argument.empty()) return false;
+  // "CTM_<n>" that did not run as a hand-off (no list file, a code of 1) is no file name.
+  if (app::HandOffCode(argument) != -1) return false;
+  // A language chosen on the command line ("Velmor en_US x.zip" and the like).
+  std::string code = argument;
+  std::replace(code.begin(), code.end(), '_', '-');
+  std::vector<std::string> languages = session_.GetListOfLanguages();
+  languages.push_back("ko-KR");
+  std::error_code ignored;
+  const bool isLanguage = std::any_of(languages.begin(), languages.end(),
+                                      [&](const std::string& language) { return SameIgnoringAsciiCase(language, code); });
+  return !isLanguage || std::filesystem::exists(argument, ignored);
+}
+
 void Tzip_main_Form::FirstShow() {
   EnableBtn(false);
   SetOpenFileBtn(false);
@@ -84,9 +100,7 @@ void Tzip_main_Form::FirstShow() {
     ignored.clear();
   }
   app::RemoveStaleWorkFolders();
-  if (!arguments_.empty() && !arguments_.front().empty() && std::filesystem::is_regular_file(arguments_.front(), ignored)) {
-    LoadArchive(arguments_.front());
-  }
+  if (!arguments_.empty() && NamesAnArchiveToOpen(arguments_.front())) LoadArchive(arguments_.front());
   SetListViewStyle(lvsDetails);
   FitFolderPaneTitle();
   ClearPreview();

@@ -172,6 +172,12 @@ void Tzip_main_Form::RunAddDialog(TZip_Addcompression_Form& dialog) {
 
 void Tzip_main_Form::DeleteSelectedCommand() {
   if (FSelCount == 0 || !session_.Archive()) return;
+  // An archive that cannot be changed (a read-only format, a volume set) is said to be so
+  // before anything is asked: the question would lead nowhere.
+  if (const std::string why = session_.WhyUnchangeable(); !why.empty()) {
+    AppMessageBox(this, QString::fromStdString(why), QMessageBox::Warning, QMessageBox::Ok);
+    return;
+  }
   if (AppMessageBox(this, TrText("선택한 파일(폴더)을 삭제하시겠습니까?")) != QMessageBox::Yes) return;
 
   session_.Archive_Sel_Init();

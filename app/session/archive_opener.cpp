@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/session/work_folders.h"
+#include "app/settings/translation.h"
 #include "engine/entry_target_path.h"
 #include "common/text_utf.h"
 #include "engine/compression_error.h"
@@ -95,6 +96,17 @@ void Wipe(std::string& password) {
 }
 
 }  // namespace
+
+std::string OpenFailureText(TOpenFailure failure) {
+  switch (failure) {
+    case TOpenFailure::NoSuchFile: return _T("파일이 없습니다.");
+    case TOpenFailure::NotAnArchive: return _T("압축 파일이 아니거나 손상된 파일입니다.");
+    case TOpenFailure::None:
+    case TOpenFailure::WrongPassword:
+    case TOpenFailure::NoPassword: break;
+  }
+  return {};
+}
 
 void ClearEntryStates(TJclCompressionArchive& archive) {
   for (size_t i = 0; i < archive.ItemCount(); ++i) {
@@ -191,6 +203,11 @@ std::unique_ptr<TJclCompressionArchive> ArchiveOpener::Create(const std::string&
 std::unique_ptr<TJclCompressionArchive> ArchiveOpener::CreateWithPassword(const std::string& fileName) {
   if (fileName.empty()) {
     lastFailure_ = TOpenFailure::NotAnArchive;
+    return nullptr;
+  }
+  std::error_code ec;
+  if (std::filesystem::status(fileName, ec).type() == std::filesystem::file_type::not_found) {
+    lastFailure_ = TOpenFailure::NoSuchFile;
     return nullptr;
   }
   for (;;) {

@@ -16,10 +16,16 @@ namespace velmor::app {
 // Why an open left no archive.
 enum class TOpenFailure {
   None,
+  NoSuchFile,     // nothing is at the path (or a link that leads nowhere)
   NotAnArchive,   // no format could read it (unknown, damaged, unreadable)
   WrongPassword,  // the library asked for a password and rejected the one given
   NoPassword,     // the library asked for a password and none was given
 };
+
+// Why a file could not be opened, translated, to tell the person: "not an archive or damaged",
+// "no such file". Empty when there is nothing to tell: the open succeeded, or the person
+// declined the password (or gave up after a wrong one), which they know already.
+std::string OpenFailureText(TOpenFailure failure);
 
 // The compressed file an archive was unpacked from (x.tar.gz for the x.tar inside it):
 // changes to the archive are written back into it.

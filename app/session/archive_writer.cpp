@@ -217,6 +217,8 @@ void ArchiveWriter::Create(const std::string& fileName, const std::vector<std::s
   }
 
   Release();
+  result_ = 0;
+  lastError_.clear();
 
   // An existing file is never overwritten: a name already taken gives way to a free one beside
   // it. A split archive takes a name none of whose volumes exists, so that a new set never
@@ -235,10 +237,13 @@ void ArchiveWriter::Create(const std::string& fileName, const std::vector<std::s
   // Probe: the target can be created (an empty file stands there until the archive replaces it).
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno == EACCES || errno == EPERM) {
+    const int error = errno;
+    result_ = engine::E_FAIL;
+    lastError_ = target + ": " + std::strerror(error);
+    if (error == EACCES || error == EPERM) {
       ui_.ShowError("해당 파일을 생성할 수 없습니다.\r\n관리자 권한이 필요합니다.");
     } else {
-      ReportWriteFailure(target + ": " + std::strerror(errno));
+      ReportWriteFailure(lastError_);
     }
     return;
   }
@@ -392,7 +397,14 @@ void ArchiveWriter::Add(const std::string& basePath, const std::vector<std::stri
 
   if (archive->CancelCurrentOperation) {
     const std::string leftover = isUpdate ? archive->Volumes(0).TmpFileName : archive->Volumes(0).FileName;
-    Release();
+    if (isUpdate) {
+      // The archive added to is as it was: it is open again as it stands on disk (with the
+      // compressed file it came from, if any).
+      const std::string original = archive->Volumes(0).FileName;
+      ReopenWritten(original);
+    } else {
+      Release();
+    }
     std::error_code ec;
     if (!leftover.empty()) std::filesystem::remove(leftover, ec);
     return;

@@ -40,6 +40,7 @@ class ArchiveWriter {
   void Create(const std::string& fileName, const std::vector<std::string>& addFiles, int compressionLevel,
               const std::string& password, int64_t volumeSize);
   // Adds the add list's items below basePath of the open archive, which must be writable.
+  // After a cancel the archive is open again as it stands on disk.
   void Add(const std::string& basePath, const std::vector<std::string>& addFiles);
   // Removes the selected entries; removing every entry deletes the archive's file(s).
   void DeleteSelected();

@@ -58,10 +58,50 @@ bool ReadBoundedRegularFile(const std::filesystem::path& file, std::size_t limit
   return ok;
 }
 
-void ExtractHere(Tzip_dm& session, const std::string& archive, const std::string& destination) {
+// What went wrong with the archives of one command: a line for each, its file name and why.
+class TTroubles {
+ public:
+  void Add(const std::string& archive, const std::string& why) { lines_.push_back(FileNameOf(archive) + ": " + why); }
+  bool Any() const { return !lines_.empty(); }
+  THandOffNotice Notice() const {
+    THandOffNotice notice{_T("압축 풀기를 마치지 못했습니다."), {}};
+    for (const std::string& line : lines_) notice.body += (notice.body.empty() ? "" : "\n") + line;
+    return notice;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Opens an archive for a command; when it does not open, notes why (nothing when the person
+// declined a password: they know).
+bool OpenOrNote(Tzip_dm& session, const std::string& archive, TTroubles& troubles) {
   session.OpenArchive(archive, false);
-  if (!session.Archive()) return;
+  if (session.Archive()) return true;
+  if (const std::string why = OpenFailureText(session.LastOpenFailure()); !why.empty()) troubles.Add(archive, why);
+  return false;
+}
+
+// True when the extraction just run left entries failed or found the archive damaged (what
+// the person stopped, skipped or refused to go on with is not counted).
+bool ExtractionFellShort(Tzip_dm& session, TExtractReport* report) {
+  if (session.ExtractRefused()) return false;
+  *report = session.BuildReport(false);
+  return report->failed > 0 || !report->notice.empty();
+}
+
+// Extracts every entry without a window of the command's own, noting what fell short.
+void ExtractNoting(Tzip_dm& session, const std::string& archive, const std::string& destination,
+                   TTroubles& troubles) {
   session.ExtractArchive(destination, teqt_Req, true, true, false, false);
+  TExtractReport report;
+  if (!ExtractionFellShort(session, &report)) return;
+  troubles.Add(archive, report.notice.empty() ? report.summary : report.notice + "\n" + report.summary);
+}
+
+void ExtractHere(Tzip_dm& session, const std::string& archive, const std::string& destination, TTroubles& troubles) {
+  if (!OpenOrNote(session, archive, troubles)) return;
+  ExtractNoting(session, archive, destination, troubles);
 }
 
 }  // namespace
@@ -112,36 +152,42 @@ std::optional<std::vector<std::string>> ReadHandOffList(const std::filesystem::p
   return lines;
 }
 
-bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& arguments, THandOffWindows& windows) {
-  if (arguments.empty()) return false;
+THandOffResult RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& arguments,
+                                 THandOffWindows& windows) {
+  THandOffResult result;
+  if (arguments.empty()) return result;
   const int code = HandOffCode(arguments[0]);
-  if (code <= 1) return false;
+  if (code <= 1) return result;
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(HandOffListPath(), ec))) return false;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(HandOffListPath(), ec))) return result;
 
+  result.ran = true;
   session.SetCTM_Bool(true);
   std::optional<std::vector<std::string>> read = ReadHandOffList(HandOffListPath());
   if (!read) {
     // A link, a FIFO, a device or an oversized file stands where the list should be.
     session.UI().ShowError(_T("작업 목록 파일을 읽을 수 없습니다.") + "\n" + HandOffListPath().string());
-    return true;
+    result.failed = true;
+    return result;
   }
   std::vector<std::string> list = std::move(*read);
+  // Told at the end in one notice: the commands below show no window of their own that could.
+  TTroubles troubles;
 
   switch (code) {
     case 2:
-      if (!list.empty()) {
-        session.OpenArchive(list[0], false);
-        if (session.Archive()) {
-          if (auto choice = windows.AskExtractTo(session)) {
-            session.ExtractArchive(choice->destination, choice->duplicateAction, choice->useTree, true, true,
-                                   choice->openFolder);
-          }
+      if (!list.empty() && OpenOrNote(session, list[0], troubles)) {
+        if (auto choice = windows.AskExtractTo(session)) {
+          session.ExtractArchive(choice->destination, choice->duplicateAction, choice->useTree, true, true,
+                                 choice->openFolder);
+          // The report window has shown what failed.
+          TExtractReport report;
+          if (ExtractionFellShort(session, &report)) result.failed = true;
         }
       }
       break;
     case 3:
-      if (list.size() == 2) ExtractHere(session, list[0], list[1]);
+      if (list.size() == 2) ExtractHere(session, list[0], list[1], troubles);
       break;
     case 6:
       while (list.size() >= 2) {
@@ -150,7 +196,8 @@ bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& argumen
         list.erase(list.begin(), list.begin() + 2);
         if (!HasExtension(archive)) continue;
         ExtractHere(session, archive,
-                    JoinFolder(folder, SafeArchiveFolderName(archive, WithoutLastExtension(FileNameOf(archive)))));
+                    JoinFolder(folder, SafeArchiveFolderName(archive, WithoutLastExtension(FileNameOf(archive)))),
+                    troubles);
       }
       break;
     case 4:
@@ -159,6 +206,8 @@ bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& argumen
         if (auto choice = windows.AskNewArchive(PrefillLines(list))) {
           session.NewCreateArchive(choice->fileName, choice->addFiles, choice->compressionLevel, choice->password,
                                    choice->volumeSize);
+          // A write that failed has said why itself.
+          result.failed = session.FOperationResult != 0;
         }
       }
       break;
@@ -169,14 +218,12 @@ bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& argumen
         const std::string target = list.back();
         list.pop_back();
         session.NewCreateArchive(target, list, 3, "", 0);
+        result.failed = session.FOperationResult != 0;
       }
       break;
     case 8:
-      if (list.size() >= 2) {
-        session.OpenArchive(list[0], false);
-        if (session.Archive()) {
-          session.ExtractArchive(session.GetSmartPath(list[1]), teqt_Req, true, true, false, false);
-        }
+      if (list.size() >= 2 && OpenOrNote(session, list[0], troubles)) {
+        ExtractNoting(session, list[0], session.GetSmartPath(list[1]), troubles);
       }
       break;
     default:
@@ -184,8 +231,12 @@ bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& argumen
       break;
   }
 
+  if (troubles.Any()) {
+    windows.Notify(troubles.Notice());
+    result.failed = true;
+  }
   if (session.ReadyUpdate()) windows.ShowUpdateNotice();
-  return true;
+  return result;
 }
 
 }  // namespace velmor::app

@@ -44,6 +44,13 @@ struct TNewArchiveChoice {
   int64_t volumeSize = 0;  // 0: one file
 };
 
+// What a command tells the person when it could not do everything and no window of its own
+// says so: a short summary and a line for each archive it concerns (its file name and why).
+struct THandOffNotice {
+  std::string summary;
+  std::string body;
+};
+
 // The windows a hand-off command may need besides the session's own.
 class THandOffWindows {
  public:
@@ -57,11 +64,27 @@ class THandOffWindows {
   }
   // The update notice, shown modally after a command when a newer version was found.
   virtual void ShowUpdateNotice() {}
+  // Tells the person that a command which shows no window of its own (extract here, to a
+  // folder each, smart extract; or any before its dialog) could not do everything: an archive
+  // that did not open, entries that failed, a damaged archive. At most once, at the end.
+  virtual void Notify(const THandOffNotice& notice) { (void)notice; }
 };
 
-// Runs the hand-off command named by the first argument. False means normal mode (no CTM_
-// argument, a code of 1 or less, or no list file); true means the command ran (or was a code
-// without an action) and the process should end.
-bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& arguments, THandOffWindows& windows);
+// How a hand-off command ended.
+struct THandOffResult {
+  bool ran = false;  // false: normal mode
+  // Something was not done for a reason the person did not choose (what they cancel, decline
+  // or stop is their choice); they were told.
+  bool failed = false;
+  explicit operator bool() const { return ran; }
+  // The process's exit status: 1 after a failure, else 0.
+  int ExitStatus() const { return failed ? 1 : 0; }
+};
+
+// Runs the hand-off command named by the first argument. Not ran means normal mode (no CTM_
+// argument, a code of 1 or less, or no list file); ran means the command ran (or was a code
+// without an action) and the process should end with the result's exit status.
+THandOffResult RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& arguments,
+                                 THandOffWindows& windows);
 
 }  // namespace velmor::app

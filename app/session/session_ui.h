@@ -39,6 +39,9 @@ struct TExtractReport {
   std::string notice;
   std::string selectFile;  // what the folder opens with selected (empty: nothing)
   bool openFolder = false; // initial state of the open-folder choice
+  // The rows name files on disk (an extraction), which a row opens in its folder; a test's
+  // rows name entries inside the archive.
+  bool rowsOnDisk = true;
 };
 
 // The progress window of one operation. The engine calls OnProgress on its own thread

@@ -31,6 +31,10 @@ TExtractReport Tzip_dm::TestArchiveWithReport() {
     if (engine::IsFailure(outcome)) ++report.failed;
   }
   report.total = static_cast<int>(rows->Count());
+  // Nothing was written: the folder the report opens is the archive's own, with it selected;
+  // the rows are entries inside the archive, not files of their own.
+  report.selectFile = GetArchiveName();
+  report.rowsOnDisk = false;
   report.rowSource = std::move(rows);
   report.notice = ExtractionNotice(archive);
   report.summary = _T("결과") + " : " + _T("전체") + " " + std::to_string(report.total) + " (" + _T("성공") + " " +

@@ -198,6 +198,30 @@ bool Tzip_dm::IsUpdateArchive() const {
   return nested_.Empty() || nested_.Writable();
 }
 
+std::string Tzip_dm::OpenFailureMessage(const std::string& FileName) const {
+  const std::string why = OpenFailureText(LastOpenFailure());
+  if (why.empty()) return {};
+  return _T("압축 파일을 열 수 없습니다.") + "\n" + FileName + "\n" + why;
+}
+
+std::string Tzip_dm::WhyUnchangeable() const {
+  if (!FArchive || IsUpdateArchive()) return {};
+  if (!nested_.Empty() && !nested_.Writable()) {
+    return _T("이 압축 파일은 바꿀 수 없습니다. 바깥 압축 형식으로 다시 쓸 수 없습니다.");
+  }
+  const engine::TJclCompressionArchiveFormat& format = FArchive->Format();
+  // A format the library writes is read-only here only as a set of volumes.
+  if (format.CanUpdate && format.CreateOutArchive) return _T("분할 압축 파일은 바꿀 수 없습니다.");
+  // Named as the person knows it: by the file's extension (an .egg file is read by the
+  // "AlZip" format).
+  std::string kind = common::AsciiUpper(ExtensionOf(GetArchiveName()));
+  if (!kind.empty()) kind.erase(0, 1);
+  if (kind.empty()) kind = format.Name;
+  std::string text = _T("이 압축 형식(%s)은 바꿀 수 없습니다.");
+  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, kind);
+  return text;
+}
+
 bool Tzip_dm::HasEncryptedItem() const {
   if (!FArchive) return false;
   for (size_t i = 0; i < FArchive->ItemCount(); ++i) {

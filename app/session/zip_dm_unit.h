@@ -53,6 +53,10 @@ class Tzip_dm {
   // (entries opened or previewed, and a nested archive unless FileName is that nested archive).
   void OpenArchive(const std::string& FileName, bool AReCall);
   TOpenFailure LastOpenFailure() const { return opener_.LastFailure(); }
+  // What to tell the person after OpenArchive(FileName) left no archive, translated: that the
+  // archive cannot be opened, the file, and why ("no such file", "not an archive or damaged").
+  // Empty when there is nothing to tell (it opened, or the person declined a password).
+  std::string OpenFailureMessage(const std::string& FileName) const;
   // Closes the archive and removes every file extracted for it (see the working folders).
   void CloseArchive();
   // Lets go of the archive only, keeping its extracted files (a write reopens it next).
@@ -80,6 +84,10 @@ class Tzip_dm {
   // True when the open archive can be updated (add, delete); for an archive unpacked from a
   // compressed single stream, only when that stream's format can be written again.
   bool IsUpdateArchive() const;
+  // Why the open archive cannot be changed, translated (its format is read-only, it is split
+  // into volumes, or its compressed outer file cannot be written again); empty when it can be
+  // changed or no archive is open.
+  std::string WhyUnchangeable() const;
   // Ordinal comparison of UTF-16 code units of the entries' paths.
   static int CompressionArchiveSort(const TJclCompressionItem* Item1, const TJclCompressionItem* Item2);
   static int CompareUtf16Order(std::string_view a, std::string_view b);
@@ -106,7 +114,8 @@ class Tzip_dm {
   bool TestArchive();
   // TestArchive with the progress window (Stop ends it), then the report of every entry that
   // is not a directory: its path in the archive and its outcome ("없음" for an entry the test
-  // did not reach). Nothing is written. Empty when no archive is open.
+  // did not reach). Nothing is written, so the report's folder is the archive's own, with the
+  // archive selected. Empty when no archive is open.
   TExtractReport TestArchiveWithReport();
   // The smart destination: the archive's folder when every entry lies under the first entry's
   // top-level name, else a new folder named after the archive.

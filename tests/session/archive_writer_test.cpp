@@ -131,6 +131,10 @@ TEST_F(ArchiveWriterAlone, AFailedOrStoppedWriteLeavesTheOldArchiveByteIdentical
     EXPECT_EQ(Names(folder), std::set<std::string>{"keep.7z"}) << "no temporary archive is left";
     if (stop) {
       EXPECT_TRUE(ui.errors.empty()) << ui.errors.front();
+      // The archive is open again as it stands on disk, for the window to show.
+      ASSERT_NE(archive, nullptr);
+      EXPECT_EQ(archive->Volumes(0).FileName, (folder / "keep.7z").string());
+      EXPECT_EQ(Paths(*archive), (std::set<std::string>{"a.txt", "b.txt"}));
     } else {
       EXPECT_NE(writer.Result(), 0);
       EXPECT_NE(writer.LastError().find("new.txt"), std::string::npos) << writer.LastError();

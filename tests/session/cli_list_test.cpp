@@ -59,9 +59,24 @@ TEST(CliList, EncryptedDirectoryTakesThePasswordFromStandardInput) {
 TEST(CliList, UnopenableFileExitsWithTwoAndAMessage) {
   const auto out = MakeTempDir("out");
   WriteFile(out / "junk.zip", std::string(100, 'j'));
+  std::filesystem::create_symlink(out / "gone.zip", out / "dangling.zip");
+  const struct {
+    const char* name;
+    const char* says;
+    const char* neverSays;
+  } cases[] = {
+      {"junk.zip", "unknown format or damaged", "no such file"},
+      {"missing.zip", ": no such file", "unknown format"},
+      {"dangling.zip", ": no such file", "unknown format"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    EXPECT_EQ(RunCommand(Cli() + " l " + ShellQuote((out / c.name).string()) + " </dev/null", &text), 2) << c.name;
+    EXPECT_NE(text.find("cannot open"), std::string::npos) << c.name;
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.name << ": " << text;
+    EXPECT_EQ(text.find(c.neverSays), std::string::npos) << c.name << ": " << text;
+  }
   std::string text;
-  EXPECT_EQ(RunCommand(Cli() + " l " + ShellQuote((out / "junk.zip").string()) + " </dev/null", &text), 2);
-  EXPECT_NE(text.find("cannot open"), std::string::npos);
   EXPECT_EQ(RunCommand(Cli() + " </dev/null", &text), 64);
 }
 

@@ -31,6 +31,9 @@ class ScriptedHandOffWindows : public app::THandOffWindows {
     newArchiveLists.push_back(addList);
     return newArchive;
   }
+  // What the command told the person without a window.
+  std::vector<app::THandOffNotice> notices;
+  void Notify(const app::THandOffNotice& notice) override { notices.push_back(notice); }
 };
 
 class HandOff : public testing::Test {
@@ -49,7 +52,17 @@ class HandOff : public testing::Test {
     WriteFile(dir / name, BuildZip(entries));
     return dir / name;
   }
-  bool Run(const std::string& arg) { return app::RunHandOffCommand(session, {arg}, windows); }
+  app::THandOffResult Run(const std::string& arg) { return app::RunHandOffCommand(session, {arg}, windows); }
+  // A ZIP of ok.txt and bad.txt whose stored data of bad.txt no longer matches its CRC: it
+  // opens, and extracts in part.
+  std::filesystem::path DamagedZip(const std::string& name) {
+    std::string bytes = BuildZip({{"ok.txt", "fine"}, {"bad.txt", "original"}});
+    const size_t at = bytes.find("original");
+    EXPECT_NE(at, std::string::npos);
+    bytes.replace(at, 8, "tampered");
+    WriteFile(dir / name, bytes);
+    return dir / name;
+  }
 };
 
 }  // namespace
@@ -205,8 +218,107 @@ TEST_F(HandOff, ExtractWithTheDialog) {
 
   WriteList({(dir / "missing.zip").string()});
   windows.asked = 0;
-  EXPECT_TRUE(Run("CTM_2"));
-  EXPECT_EQ(windows.asked, 0) << "an archive that cannot be opened is skipped silently";
+  const app::THandOffResult missing = Run("CTM_2");
+  EXPECT_TRUE(missing);
+  EXPECT_EQ(windows.asked, 0) << "an archive that cannot be opened is not extracted";
+  ASSERT_EQ(windows.notices.size(), 1u) << "and the person is told why";
+  EXPECT_EQ(windows.notices[0].body, "missing.zip: 파일이 없습니다.");
+  EXPECT_EQ(missing.ExitStatus(), 1);
+}
+
+TEST_F(HandOff, ExtractionsThatFallShortAreToldAndEndWithStatusOne) {
+  WriteFile(dir / "notes.txt", "plain text, no archive\n");
+  const auto good = Zip("good.zip", {{"g.txt", "good"}});
+  const auto damaged = DamagedZip("damaged.zip");
+  const std::string destination = (dir / "out").string() + "/";
+  const std::string folder = dir.string() + "/";
+  const std::string damagedLine = "damaged.zip: 결과 : 전체 2 (성공 1 / 실패 1)";
+  const struct {
+    const char* code;
+    std::vector<std::string> list;
+    std::string body;  // empty: nothing to tell
+  } cases[] = {
+      {"CTM_3", {(dir / "notes.txt").string(), destination}, "notes.txt: 압축 파일이 아니거나 손상된 파일입니다."},
+      {"CTM_3", {(dir / "missing.zip").string(), destination}, "missing.zip: 파일이 없습니다."},
+      {"CTM_3", {damaged.string(), destination}, damagedLine},
+      {"CTM_3", {good.string(), destination}, ""},
+      {"CTM_8", {(dir / "notes.txt").string(), folder}, "notes.txt: 압축 파일이 아니거나 손상된 파일입니다."},
+      {"CTM_8", {damaged.string(), folder}, damagedLine},
+      {"CTM_8", {good.string(), folder}, ""},
+      // Each archive to its own folder: one notice for all that fell short, the rest extracted.
+      {"CTM_6",
+       {(dir / "notes.txt").string(), folder, good.string(), folder, (dir / "gone.zip").string(), folder,
+        damaged.string(), folder},
+       "notes.txt: 압축 파일이 아니거나 손상된 파일입니다.\ngone.zip: 파일이 없습니다.\n" + damagedLine},
+      {"CTM_2", {(dir / "notes.txt").string()}, "notes.txt: 압축 파일이 아니거나 손상된 파일입니다."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.list.front());
+    std::filesystem::remove_all(dir / "out");
+    for (const char* made : {"good", "damaged"}) std::filesystem::remove_all(dir / made);
+    windows.notices.clear();
+    ui.errors.clear();
+    WriteList(c.list);
+    const app::THandOffResult result = Run(c.code);
+    EXPECT_TRUE(result);
+    if (c.body.empty()) {
+      EXPECT_TRUE(windows.notices.empty()) << windows.notices.front().body;
+      EXPECT_EQ(result.ExitStatus(), 0);
+    } else {
+      ASSERT_EQ(windows.notices.size(), 1u);
+      EXPECT_EQ(windows.notices[0].summary, "압축 풀기를 마치지 못했습니다.");
+      EXPECT_EQ(windows.notices[0].body, c.body);
+      EXPECT_EQ(result.ExitStatus(), 1);
+    }
+    EXPECT_TRUE(ui.errors.empty()) << ui.errors.front();
+    if (std::string(c.code) == "CTM_6") {
+      EXPECT_EQ(ReadFile(dir / "good/g.txt"), "good") << "the archive between the failing ones was extracted";
+      EXPECT_EQ(ReadFile(dir / "damaged/ok.txt"), "fine") << "what could be extracted was";
+    }
+  }
+
+  // In English.
+  session.SetLanguage("en-US");
+  windows.notices.clear();
+  WriteList({(dir / "notes.txt").string(), destination});
+  EXPECT_EQ(Run("CTM_3").ExitStatus(), 1);
+  ASSERT_EQ(windows.notices.size(), 1u);
+  EXPECT_EQ(windows.notices[0].summary, "The extraction did not complete.");
+  EXPECT_EQ(windows.notices[0].body, "notes.txt: Not an archive, or the archive is damaged.");
+}
+
+TEST_F(HandOff, WhatThePersonChoseOrWasShownNeedsNoNotice) {
+  const auto damaged = DamagedZip("damaged.zip");
+  const auto good = Zip("good.zip", {{"g.txt", "good"}});
+
+  // The dialog's extraction shows its report, which says what failed: no notice, status 1.
+  WriteList({damaged.string()});
+  windows.answer = app::TExtractToChoice{(dir / "chosen").string(), app::teqt_over, true, false};
+  app::THandOffResult result = Run("CTM_2");
+  ASSERT_EQ(ui.reports.size(), 1u);
+  EXPECT_EQ(ui.reports[0].failed, 1);
+  EXPECT_TRUE(windows.notices.empty());
+  EXPECT_EQ(result.ExitStatus(), 1);
+
+  // Cancelling the dialog, or declining the password of an encrypted directory: status 0.
+  windows.answer = std::nullopt;
+  EXPECT_EQ(Run("CTM_2").ExitStatus(), 0);
+  const auto src = MakeTempDir("src");
+  MakeTree(src, {{"s.txt", "secret"}});
+  Make7z(dir / "names.7z", src, "-pright -mhe=on");
+  WriteList({(dir / "names.7z").string(), (dir / "out").string() + "/"});
+  ui.passwords = {std::nullopt};
+  result = Run("CTM_3");
+  EXPECT_EQ(ui.passwordRequests, 1);
+  EXPECT_TRUE(windows.notices.empty());
+  EXPECT_EQ(result.ExitStatus(), 0);
+
+  // An existing file kept (the answer without a person): nothing failed.
+  WriteList({good.string(), (dir / "kept").string() + "/"});
+  WriteFile(dir / "kept/g.txt", "mine");
+  EXPECT_EQ(Run("CTM_3").ExitStatus(), 0);
+  EXPECT_EQ(ReadFile(dir / "kept/g.txt"), "mine");
+  EXPECT_TRUE(windows.notices.empty());
 }
 
 TEST_F(HandOff, CompressWithTheDialog) {

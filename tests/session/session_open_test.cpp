@@ -190,12 +190,47 @@ TEST_F(SessionOpen, UnreadableFilesLeaveNoArchive) {
   Make7z(dir / "whole.7z", SampleTree());
   const std::string whole = ReadFile(dir / "whole.7z");
   WriteFile(dir / "cut.7z", whole.substr(0, whole.size() - 40));
-  for (const char* name : {"random.dat", "notes.txt", "fake.zip", "cut.7z", "missing.zip", ""}) {
-    session.OpenArchive(name[0] ? (dir / name).string() : std::string(), false);
-    EXPECT_EQ(session.Archive(), nullptr) << name;
-    EXPECT_EQ(session.LastOpenFailure(), app::TOpenFailure::NotAnArchive) << name;
-    EXPECT_EQ(session.ItemCount(), 0) << name;
+  std::filesystem::create_symlink(dir / "gone.zip", dir / "dangling.zip");
+  session.SetLanguage("ko-KR");
+  const struct {
+    const char* name;
+    app::TOpenFailure failure;
+    const char* why;  // the last line of the message to the person
+  } cases[] = {
+      {"random.dat", app::TOpenFailure::NotAnArchive, "압축 파일이 아니거나 손상된 파일입니다."},
+      {"notes.txt", app::TOpenFailure::NotAnArchive, "압축 파일이 아니거나 손상된 파일입니다."},
+      {"fake.zip", app::TOpenFailure::NotAnArchive, "압축 파일이 아니거나 손상된 파일입니다."},
+      {"cut.7z", app::TOpenFailure::NotAnArchive, "압축 파일이 아니거나 손상된 파일입니다."},
+      {"missing.zip", app::TOpenFailure::NoSuchFile, "파일이 없습니다."},
+      {"dangling.zip", app::TOpenFailure::NoSuchFile, "파일이 없습니다."},
+      {"", app::TOpenFailure::NotAnArchive, "압축 파일이 아니거나 손상된 파일입니다."},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.name[0] ? (dir / c.name).string() : std::string();
+    session.OpenArchive(path, false);
+    EXPECT_EQ(session.Archive(), nullptr) << c.name;
+    EXPECT_EQ(session.LastOpenFailure(), c.failure) << c.name;
+    EXPECT_EQ(session.ItemCount(), 0) << c.name;
+    EXPECT_EQ(session.OpenFailureMessage(path), "압축 파일을 열 수 없습니다.\n" + path + "\n" + c.why) << c.name;
   }
+  // In English.
+  session.SetLanguage("en-US");
+  session.OpenArchive((dir / "missing.zip").string(), false);
+  EXPECT_EQ(session.OpenFailureMessage((dir / "missing.zip").string()),
+            "The archive cannot be opened.\n" + (dir / "missing.zip").string() + "\nNo such file.");
+  session.OpenArchive((dir / "notes.txt").string(), false);
+  EXPECT_EQ(session.OpenFailureMessage("notes.txt"),
+            "The archive cannot be opened.\nnotes.txt\nNot an archive, or the archive is damaged.");
+  // A password the person declined needs no word; an archive that opened has none.
+  session.SetLanguage("ko-KR");
+  Make7z(dir / "secret.7z", SampleTree(), "-pright -mhe=on");
+  ui.passwords = {std::nullopt};
+  session.OpenArchive((dir / "secret.7z").string(), false);
+  EXPECT_EQ(session.LastOpenFailure(), app::TOpenFailure::NoPassword);
+  EXPECT_EQ(session.OpenFailureMessage((dir / "secret.7z").string()), "");
+  session.OpenArchive((dir / "whole.7z").string(), false);
+  ASSERT_NE(session.Archive(), nullptr);
+  EXPECT_EQ(session.OpenFailureMessage((dir / "whole.7z").string()), "");
 }
 
 TEST_F(SessionOpen, EncryptedDirectoryAsksOnceAndAFailureLeavesNoArchive) {

@@ -69,7 +69,10 @@ TEST_F(SessionWindowCommands, TestReportNamesEveryFileWithItsOutcomeAndWritesNot
   for (const auto& row : report.rows) outcomes[row.path] = row.outcome;
   EXPECT_EQ(outcomes, (std::map<std::string, std::string>{{"dir/bad.txt", "실패"}, {"good.txt", "성공"}}));
   EXPECT_EQ(report.summary, "결과 : 전체 2 (성공 1 / 실패 1)");
-  EXPECT_TRUE(report.selectFile.empty());
+  // Nothing was written: the folder to open is the archive's own, with the archive selected,
+  // and no row stands for a file on disk.
+  EXPECT_EQ(report.selectFile, zip.string());
+  EXPECT_FALSE(report.rowsOnDisk);
   EXPECT_EQ(ui.mainWindowDisabled, 0);  // enabled again afterwards
   EXPECT_EQ(std::filesystem::last_write_time(zip), before);
 
@@ -87,6 +90,39 @@ TEST_F(SessionWindowCommands, TestOfAnEncryptedArchiveWithoutThePasswordCountsNo
   ASSERT_EQ(report.rows.size(), 1u);
   EXPECT_NE(report.rows[0].result, engine::TJclCompressionOperationSuccess::osOK);
   EXPECT_EQ(report.succeeded, 0);
+}
+
+TEST_F(SessionWindowCommands, AnArchiveThatCannotBeChangedSaysWhy) {
+  const auto zip = Make("w.zip", {{"a.txt", "a"}});
+  std::string noise;
+  uint32_t x = 11;
+  for (int i = 0; i < 60000; ++i) noise += static_cast<char>((x = x * 1664525 + 1013904223) >> 24);
+  const auto src = MakeTempDir("src");
+  WriteFile(src / "noise.bin", noise);
+  const auto parts = MakeTempDir("parts");
+  ASSERT_EQ(RunCommand("cd " + ShellQuote(src.string()) + " && 7z a -bd -v20k " +
+                       ShellQuote((parts / "set.7z").string()) + " noise.bin >/dev/null"),
+            0);
+  const struct {
+    std::filesystem::path archive;
+    const char* why;
+  } cases[] = {
+      {zip, ""},
+      {DataPath("samples/egg/extattr.egg"), "이 압축 형식(EGG)은 바꿀 수 없습니다."},
+      {DataPath("samples/egg/normal.alz"), "이 압축 형식(ALZ)은 바꿀 수 없습니다."},
+      {DataPath("samples/ace/v1/zdir.ace"), "이 압축 형식(ACE)은 바꿀 수 없습니다."},
+      {parts / "set.7z.001", "분할 압축 파일은 바꿀 수 없습니다."},
+  };
+  for (const auto& c : cases) {
+    Open(c.archive);
+    EXPECT_EQ(session.WhyUnchangeable(), c.why) << c.archive;
+    EXPECT_EQ(session.IsUpdateArchive(), std::string(c.why).empty()) << c.archive;
+  }
+  session.SetLanguage("en-US");
+  Open(DataPath("samples/egg/extattr.egg"));
+  EXPECT_EQ(session.WhyUnchangeable(), "This archive format (EGG) cannot be changed.");
+  session.CloseArchive();
+  EXPECT_EQ(session.WhyUnchangeable(), "") << "nothing open, nothing to say";
 }
 
 TEST_F(SessionWindowCommands, SmartDestinationOfACompressedTarLiesBesideTheCompressedFile) {
