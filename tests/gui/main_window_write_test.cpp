@@ -158,7 +158,8 @@ TEST_F(MainWindowWrite, APasswordWithAFormatThatCannotEncryptWritesNothing) {
       Child<QPushButton>(dialog, "btnOK")->click();
       refusal = ok.Text.toStdString();
     }
-    Child<QPushButton>(dialog, "btnCancel")->click();
+    // A dialog that took OK is closed already and goes on to write.
+    if (dialog->isVisible()) Child<QPushButton>(dialog, "btnCancel")->click();
   });
   window->findChild<QAction*>(QStringLiteral("mnuNew"))->trigger();
   ASSERT_TRUE(script.Done());
@@ -167,6 +168,7 @@ TEST_F(MainWindowWrite, APasswordWithAFormatThatCannotEncryptWritesNothing) {
   EXPECT_EQ(refusal, app::kFormatCannotEncryptMessage);
   std::vector<std::string> written;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
   EXPECT_EQ(written, std::vector<std::string>{"in"}) << "no archive, encrypted or not";
   EXPECT_FALSE(window->IsArchiveShown());
 }
