@@ -1,9 +1,9 @@
 #include "common/user_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <unistd.h>
@@ -40,7 +40,7 @@ bool WriteTarget(const fs::path& file, fs::path* target, std::string* problem) {
 
 }  // namespace
 
-UserFileRead ReadUserFile(const fs::path& file) noexcept {
+UserFileRead ReadUserFile(const fs::path& file, std::uintmax_t maxBytes) noexcept {
   UserFileRead result;
   try {
     std::error_code ec;
@@ -64,10 +64,22 @@ UserFileRead ReadUserFile(const fs::path& file) noexcept {
       result.problem = Sentence(file, std::string("cannot be read (") + std::strerror(errno) + ")");
       return result;
     }
-    result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One byte beyond the limit tells a file that is longer from one that fits exactly.
+    char chunk[64 * 1024];
+    while (in && result.bytes.size() <= maxBytes) {
+      const std::uintmax_t left = maxBytes - result.bytes.size();
+      const size_t want = left >= sizeof chunk ? sizeof chunk : static_cast<size_t>(left) + 1;
+      in.read(chunk, static_cast<std::streamsize>(want));
+      result.bytes.append(chunk, static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     if (in.bad()) {
       result.bytes.clear();
       result.problem = Sentence(file, "cannot be read");
+      return result;
+    }
+    if (result.bytes.size() > maxBytes) {
+      result.bytes.resize(static_cast<size_t>(maxBytes));
+      result.problem = Sentence(file, "is longer than " + std::to_string(maxBytes) + " bytes");
       return result;
     }
     result.ok = true;
@@ -78,7 +90,7 @@ UserFileRead ReadUserFile(const fs::path& file) noexcept {
   return result;
 }
 
-bool WriteUserFile(const fs::path& file, std::string_view bytes, std::string* problem) noexcept {
+bool WriteUserFile(const fs::path& file, std::string_view bytes, std::string* problem, bool makeFolders) noexcept {
   std::string ignored;
   if (!problem) problem = &ignored;
   try {
@@ -89,7 +101,7 @@ bool WriteUserFile(const fs::path& file, std::string_view bytes, std::string* pr
       *problem = Sentence(file, "is not writable; it was left as it is");
       return false;
     }
-    fs::create_directories(target.parent_path(), ec);
+    if (makeFolders) fs::create_directories(target.parent_path(), ec);
     if (!WriteFileAtomically(target, bytes)) {
       *problem = Sentence(file, "could not be written (its folder is not writable or the disk is full)");
       return false;

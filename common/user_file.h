@@ -8,7 +8,9 @@
 //   - a file that exists but cannot be read is never replaced, so nothing in it is lost;
 //   - a read-only file is respected: it is not replaced.
 // Every failure comes back as a short English sentence naming the file.
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,10 +23,15 @@ struct UserFileRead {
   std::string problem;   // set when !ok
 };
 
-UserFileRead ReadUserFile(const std::filesystem::path& file) noexcept;
+// A file longer than maxBytes is not read whole: ok is false (so it is never replaced) and
+// bytes holds its first maxBytes.
+UserFileRead ReadUserFile(const std::filesystem::path& file,
+                          std::uintmax_t maxBytes = std::numeric_limits<std::uintmax_t>::max()) noexcept;
 
-// Replaces the file's contents (creating it and its folders when missing). Returns false with
-// *problem set when it could not; the old contents are then untouched.
-bool WriteUserFile(const std::filesystem::path& file, std::string_view bytes, std::string* problem) noexcept;
+// Replaces the file's contents (creating it, and its folders when missing unless makeFolders
+// is false). Returns false with *problem set when it could not; the old contents are then
+// untouched.
+bool WriteUserFile(const std::filesystem::path& file, std::string_view bytes, std::string* problem,
+                   bool makeFolders = true) noexcept;
 
 }  // namespace velmor::common

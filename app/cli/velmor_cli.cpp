@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
   }
 
   cli::TerminalUI ui(passwordStdin, std::cout, force);
-  app::Tzip_dm session(ui);
+  // velmor-cli (also the file manager menu's preview) reads the settings and never writes them.
+  app::Tzip_dm session(ui, app::SessionOptions{.settingsAccess = settings::SettingsAccess::kReadOnly});
   if (!codePage.empty()) session.OverrideCodePage(codePage);
 
   const std::string& command = positional[0];

@@ -173,11 +173,20 @@ std::optional<std::string_view> CheckNewArchiveForm(bool addListEmpty, std::stri
   return std::nullopt;
 }
 
+std::optional<std::string_view> CheckNewArchiveForm(bool addListEmpty, int formatIndex, std::string_view password,
+                                                    std::string_view confirmation) {
+  if (addListEmpty) return CheckNewArchiveForm(addListEmpty, password, confirmation);
+  if ((!password.empty() || !confirmation.empty()) && !FormatTakesPassword(formatIndex)) {
+    return kFormatCannotEncryptMessage;
+  }
+  return CheckNewArchiveForm(addListEmpty, password, confirmation);
+}
+
 std::optional<std::string_view> CheckPasswordForName(std::string_view fileName, std::string_view password) {
   if (password.empty()) return std::nullopt;
   const auto* format = engine::TJclCompressionArchiveFormats::Instance().FindCompressFormat(fileName);
   if (!format || format->CanEncrypt()) return std::nullopt;
-  return "이 압축 형식은 암호를 지원하지 않습니다. 암호를 쓰려면 ZIP 또는 7Z 형식을 고르십시오.";
+  return kFormatCannotEncryptMessage;
 }
 
 // --- Lines handed to the dialog ---

@@ -102,9 +102,19 @@ std::optional<std::string> DefaultArchiveName(std::string_view currentName, cons
 // The name after the format changed: its extension becomes the format's in lower case.
 std::string NameForFormat(std::string_view currentName, int formatIndex);
 
+// The message id for a password asked for with a format that cannot encrypt. Writing
+// refuses with it (the session, and with it velmor-cli) and so does the new-archive dialog.
+inline constexpr std::string_view kFormatCannotEncryptMessage =
+    "이 압축 형식은 암호를 지원하지 않습니다. 암호를 쓰려면 ZIP 또는 7Z 형식을 고르십시오.";
+
 // The message id to show when OK cannot close the dialog, nullopt when it can: an empty add
 // list, or passwords that differ.
 std::optional<std::string_view> CheckNewArchiveForm(bool addListEmpty, std::string_view password,
+                                                    std::string_view confirmation);
+// The same with the chosen format (index into kArchiveFormats): an empty add list; then text
+// in either password field while the format cannot encrypt (the typed password is never
+// dropped, so nothing is written); then passwords that differ.
+std::optional<std::string_view> CheckNewArchiveForm(bool addListEmpty, int formatIndex, std::string_view password,
                                                     std::string_view confirmation);
 
 // The message id when a password is typed for an archive name whose format (chosen by its

@@ -401,13 +401,10 @@ void TZip_Addcompression_Form::Op_ComboBox1Change() {
   }
   Op_ComboBox2->setEnabled(levelAndVolumes);
   cb_SplitSize->setEnabled(levelAndVolumes);
-  // A format that cannot encrypt takes no password: the fields are emptied and disabled, so
-  // that nothing typed is silently left out of the archive.
+  // A format that cannot encrypt takes no password: the fields are disabled but keep what was
+  // typed, so that going back to ZIP or 7Z finds it again, and OK refuses while any of it is
+  // there (an archive is never written without the password asked for).
   const bool password = app::FormatTakesPassword(format);
-  if (!password) {
-    PS_Edit1->clear();
-    PS_Edit2->clear();
-  }
   for (QWidget* control : {static_cast<QWidget*>(PS_Edit1), static_cast<QWidget*>(PS_Edit2),
                            static_cast<QWidget*>(cbPassword)}) {
     control->setEnabled(password);
@@ -464,8 +461,8 @@ void TZip_Addcompression_Form::btnBrowseClick() {
 }
 
 void TZip_Addcompression_Form::btnOKClick() {
-  if (const auto message = app::CheckNewArchiveForm(FList.Empty(), PS_Edit1->text().toStdString(),
-                                                    PS_Edit2->text().toStdString())) {
+  if (const auto message = app::CheckNewArchiveForm(FList.Empty(), Op_ComboBox1->currentIndex(),
+                                                    PS_Edit1->text().toStdString(), PS_Edit2->text().toStdString())) {
     AppMessageBox(this, TrText(*message), QMessageBox::NoIcon, QMessageBox::Ok);
     return;
   }

@@ -52,6 +52,7 @@ class TZip_Addcompression_Form : public QDialog {
   void UseAddForm(const std::string& archiveName);
 
   int GetCompressionLevel() const;
+  // The text of PS_Edit1, also while the chosen format greys it out (OK then refuses).
   std::string GetPassword() const;
   int64_t GetVolumeSize() const;
   // The text of edtFilename.

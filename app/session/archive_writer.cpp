@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/dialog_logic/add_list.h"
+#include "app/dialog_logic/add_list_model.h"
 #include "app/dialog_logic/unique_name.h"
 #include "app/dialog_logic/volume_set_name.h"
 #include "app/session/work_thread.h"
@@ -212,7 +213,7 @@ void ArchiveWriter::Create(const std::string& fileName, const std::vector<std::s
   // the shown archive stays open.
   const auto* requested = engine::TJclCompressionArchiveFormats::Instance().FindCompressFormat(fileName);
   if (requested && !password.empty() && !requested->CanEncrypt()) {
-    Fail(_T("이 압축 형식은 암호를 지원하지 않습니다. 암호를 쓰려면 ZIP 또는 7Z 형식을 고르십시오."));
+    Fail(_T(kFormatCannotEncryptMessage));
     return;
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 
 #include "adapters/decoder_formats.h"
 #include "engine/entry_target_path.h"
@@ -21,6 +22,9 @@ void Tzip_dm::RemoveOwnWorkFolders(bool withNested) {
 }
 
 namespace {
+
+constexpr std::string_view kSettingsLeftAloneMessage =
+    "설정 파일을 끝까지 읽지 못해서 그대로 둡니다. 지금 바꾸는 설정은 저장되지 않습니다.";
 
 // The part of a name after its last "." (with the dot), or empty.
 std::string ExtensionOf(const std::string& name) {
@@ -53,12 +57,19 @@ Tzip_dm::Tzip_dm(TSessionUI& ui, const SessionOptions& options)
     : ui_(ui),
       opener_(ui, [this] { return ReadingNameDecoding(); }, NestedArchiveWorkFolder()),
       writer_(ui, opener_, TWriteTarget{FArchive, nested_, [this] { SortItems(); }}) {
-  FConfigIni = options.settingsFile.empty() ? std::make_unique<settings::SettingsStore>()
-                                            : std::make_unique<settings::SettingsStore>(options.settingsFile);
+  FConfigIni = std::make_unique<settings::SettingsStore>(
+      options.settingsFile.empty() ? settings::SettingsStore::DefaultPath() : options.settingsFile,
+      options.settingsAccess);
   FTranslator = options.catalogueFolder.empty() ? std::make_unique<settings::Translator>()
                                                 : std::make_unique<settings::Translator>(options.catalogueFolder);
   translatorScope_ = std::make_unique<settings::CurrentTranslatorScope>(*FTranslator);
   settings::ApplyStartupLanguage(*FTranslator, *FConfigIni, options.arguments);
+  // A settings file that could not be read whole is left as it is, and the person is told
+  // that what they change now will not be kept (a session that only reads has nothing to say).
+  if (!FConfigIni->ReadOnly() && !FConfigIni->ReadWhole()) {
+    std::cerr << "velmor: " << FConfigIni->Problem() << "; the settings file is left as it is\n";
+    ui_.ShowError(_T(kSettingsLeftAloneMessage) + "\n" + FConfigIni->FilePath().string());
+  }
   adapters::RegisterDecoderFormats(FConfigIni->AcePassword());
   // What a crashed or killed session extracted is removed now.
   RemoveStaleWorkFolders();

@@ -32,6 +32,8 @@ struct SessionOptions {
   // Settings file and catalogue folder; empty means the defaults.
   std::filesystem::path settingsFile;
   std::filesystem::path catalogueFolder;
+  // The window's session keeps its settings; velmor-cli's only reads them.
+  settings::SettingsAccess settingsAccess = settings::SettingsAccess::kReadWrite;
 };
 
 // The session is a facade: opening goes through its ArchiveOpener, writing through its

@@ -39,39 +39,65 @@ bool LooksLikeUtf16(std::string_view bytes, Utf16Order order) {
   return units > 0 && zerosAtHigh * 2 > units && zerosAtLow * 8 < units;
 }
 
-std::string DecodeWithoutMark(std::string_view bytes) {
-  if (common::IsValidUtf8(bytes) && bytes.find('\0') == std::string_view::npos) return std::string(bytes);
-  if (LooksLikeUtf16(bytes, Utf16Order::kLittle)) return DecodeUtf16(bytes, Utf16Order::kLittle);
-  if (LooksLikeUtf16(bytes, Utf16Order::kBig)) return DecodeUtf16(bytes, Utf16Order::kBig);
-  return RepairUtf8(bytes);
+DecodedIni DecodeWithoutMark(std::string_view bytes) {
+  if (common::IsValidUtf8(bytes) && bytes.find('\0') == std::string_view::npos) {
+    return {std::string(bytes), IniEncoding::kUtf8};
+  }
+  if (LooksLikeUtf16(bytes, Utf16Order::kLittle)) return {DecodeUtf16(bytes, Utf16Order::kLittle), IniEncoding::kUtf16Le};
+  if (LooksLikeUtf16(bytes, Utf16Order::kBig)) return {DecodeUtf16(bytes, Utf16Order::kBig), IniEncoding::kUtf16Be};
+  return {RepairUtf8(bytes), IniEncoding::kUtf8};
+}
+
+std::string Utf16Units(std::string_view utf8, Utf16Order order) {
+  const std::u16string units = common::Utf8ToUtf16(utf8);
+  std::string bytes;
+  bytes.reserve(units.size() * 2);
+  for (const char16_t unit : units) {
+    const auto lo = static_cast<char>(unit & 0xFF);
+    const auto hi = static_cast<char>(unit >> 8);
+    bytes += order == Utf16Order::kLittle ? lo : hi;
+    bytes += order == Utf16Order::kLittle ? hi : lo;
+  }
+  return bytes;
 }
 
 }  // namespace
 
-std::string DecodeIniBytes(std::string_view bytes) {
-  std::string text;
-  if (bytes.starts_with("\xFF\xFE")) {
-    text = DecodeUtf16(bytes.substr(2), Utf16Order::kLittle);
+DecodedIni DecodeIniFile(std::string_view bytes) {
+  DecodedIni decoded;
+  if (bytes.empty()) {
+    decoded.encoding = IniEncoding::kUtf16LeWithMark;
+  } else if (bytes.starts_with("\xFF\xFE")) {
+    decoded = {DecodeUtf16(bytes.substr(2), Utf16Order::kLittle), IniEncoding::kUtf16LeWithMark};
   } else if (bytes.starts_with("\xFE\xFF")) {
-    text = DecodeUtf16(bytes.substr(2), Utf16Order::kBig);
+    decoded = {DecodeUtf16(bytes.substr(2), Utf16Order::kBig), IniEncoding::kUtf16BeWithMark};
   } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-    text = RepairUtf8(bytes.substr(3));
+    decoded = {RepairUtf8(bytes.substr(3)), IniEncoding::kUtf8WithMark};
   } else {
-    text = DecodeWithoutMark(bytes);
+    decoded = DecodeWithoutMark(bytes);
   }
-  std::erase(text, '\0');
-  return text;
+  std::erase(decoded.text, '\0');
+  return decoded;
 }
 
-std::string EncodeIniText(std::string_view utf8) {
-  const std::u16string units = common::Utf8ToUtf16(utf8);
-  std::string bytes = "\xFF\xFE";
-  bytes.reserve(2 + units.size() * 2);
-  for (const char16_t unit : units) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
+std::string DecodeIniBytes(std::string_view bytes) { return DecodeIniFile(bytes).text; }
+
+std::string EncodeIniText(std::string_view utf8, IniEncoding encoding) {
+  switch (encoding) {
+    case IniEncoding::kUtf16LeWithMark:
+      return "\xFF\xFE" + Utf16Units(utf8, Utf16Order::kLittle);
+    case IniEncoding::kUtf16BeWithMark:
+      return "\xFE\xFF" + Utf16Units(utf8, Utf16Order::kBig);
+    case IniEncoding::kUtf8WithMark:
+      return "\xEF\xBB\xBF" + std::string(utf8);
+    case IniEncoding::kUtf8:
+      return std::string(utf8);
+    case IniEncoding::kUtf16Le:
+      return Utf16Units(utf8, Utf16Order::kLittle);
+    case IniEncoding::kUtf16Be:
+      return Utf16Units(utf8, Utf16Order::kBig);
   }
-  return bytes;
+  return "\xFF\xFE" + Utf16Units(utf8, Utf16Order::kLittle);
 }
 
 }  // namespace velmor::settings

@@ -34,9 +34,9 @@ std::string_view CanonicalCodePage(std::string_view name) {
   return {};
 }
 
-std::filesystem::path PrepareFolder(std::filesystem::path file) {
+std::filesystem::path PrepareFolder(std::filesystem::path file, SettingsAccess access) {
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
+  if (access == SettingsAccess::kReadWrite) std::filesystem::create_directories(file.parent_path(), ec);
   return file;
 }
 
@@ -46,9 +46,20 @@ std::filesystem::path SettingsStore::DefaultPath() {
   return common::AppDataDir() / "Kestrune" / "Velmor" / "Velmor.ini";
 }
 
-SettingsStore::SettingsStore() : SettingsStore(DefaultPath()) {}
+SettingsStore::SettingsStore(SettingsAccess access) : SettingsStore(DefaultPath(), access) {}
 
-SettingsStore::SettingsStore(std::filesystem::path file) : ini_(PrepareFolder(std::move(file))) {}
+SettingsStore::SettingsStore(std::filesystem::path file, SettingsAccess access)
+    : access_(access), ini_(PrepareFolder(std::move(file), access)) {}
+
+bool SettingsStore::ReadWhole() const {
+  const std::lock_guard lock(mutex_);
+  return ini_.ReadWhole();
+}
+
+std::string SettingsStore::Problem() const {
+  const std::lock_guard lock(mutex_);
+  return ini_.Problem();
+}
 
 SettingsStore::~SettingsStore() {
   try {
@@ -75,7 +86,7 @@ std::string SettingsStore::Update() const {
 bool SettingsStore::SetUpdate(std::string_view value) {
   const std::lock_guard lock(mutex_);
   ini_.WriteString(kSection, kUpdateKey, value);
-  return ini_.UpdateFile();
+  return SaveLocked();
 }
 
 std::span<const std::string_view> SettingsStore::KnownCodePages() { return kCodePages; }
@@ -115,10 +126,12 @@ void SettingsStore::SetPickerFolder(std::string_view folder) {
   ini_.WriteString(kSection, kPickerFolderKey, folder);
 }
 
-bool SettingsStore::Save() const {
+bool SettingsStore::Save() {
   const std::lock_guard lock(mutex_);
-  return ini_.UpdateFile();
+  return SaveLocked();
 }
+
+bool SettingsStore::SaveLocked() { return access_ == SettingsAccess::kReadWrite && ini_.UpdateFile(); }
 
 std::string SettingsStore::Value(std::string_view section, std::string_view key) const {
   const std::lock_guard lock(mutex_);
@@ -160,7 +173,7 @@ void SettingsStore::AddRecentDestination(std::string_view folder) {
       ini_.DeleteKey(kRecentSection, RecentKey(i));
     }
   }
-  ini_.UpdateFile();
+  SaveLocked();
 }
 
 }  // namespace velmor::settings

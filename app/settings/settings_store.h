@@ -1,7 +1,10 @@
 #pragma once
 // Velmor's settings file, "Velmor.ini" in "Kestrune/Velmor/" under the application-data
-// folder, section "config". Read once at construction, written whole by Save and at
-// destruction, and at once after every change of the update-reminder date.
+// folder, section "config". Read once at construction; written by Save, at destruction, and
+// at once after every change of the update-reminder date or the recent destinations, each
+// time only when a value changed (or there is no file yet), keeping everything else in the
+// file as it was (ini_file.h). A store that only reads never writes, and a file that could
+// not be read whole is never written.
 //
 // Thread-safety: every member may be called from any thread; a lock guards the contents.
 #include <filesystem>
@@ -15,29 +18,38 @@
 
 namespace velmor::settings {
 
+// Whether a store may write its file: the window's session does; velmor-cli (and with it the
+// file manager menu's preview, which runs it) only reads.
+enum class SettingsAccess { kReadWrite, kReadOnly };
+
 class SettingsStore {
  public:
   // The default file: AppDataDir()/Kestrune/Velmor/Velmor.ini.
   static std::filesystem::path DefaultPath();
 
-  // Creates the file's folder with its parents (failure is silent) and reads the file;
-  // a missing or unreadable file reads as empty.
-  SettingsStore();
-  explicit SettingsStore(std::filesystem::path file);
-  // Writes the file; a failure is silent.
+  // Reads the file (a missing or unreadable file reads as empty); a store that may write
+  // first creates the file's folder with its parents (failure is silent).
+  explicit SettingsStore(SettingsAccess access = SettingsAccess::kReadWrite);
+  explicit SettingsStore(std::filesystem::path file, SettingsAccess access = SettingsAccess::kReadWrite);
+  // Saves; a failure is silent.
   ~SettingsStore();
 
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   const std::filesystem::path& FilePath() const { return ini_.FileName(); }
+  bool ReadOnly() const { return access_ == SettingsAccess::kReadOnly; }
+  // False when the file exists but could not be read whole (it is then never written);
+  // Problem says why, in English, naming the file.
+  bool ReadWhole() const;
+  std::string Problem() const;
 
   // Key "language": a code such as "ko-KR" or "en-US"; empty means the system's language.
   std::string Language() const;
   void SetLanguage(std::string_view code);
 
   // Key "update": the day the user asked to be reminded of updates again, as text. Setting
-  // it writes the file at once; false when that write failed.
+  // it saves at once; false when that save failed.
   std::string Update() const;
   bool SetUpdate(std::string_view value);
 
@@ -70,11 +82,16 @@ class SettingsStore {
   std::vector<std::string> RecentDestinations() const;
   void AddRecentDestination(std::string_view folder);
 
-  // Writes the whole file now; false when it cannot be written.
-  bool Save() const;
+  // Writes the file now when a value changed (or there is no file yet). True when the file
+  // holds the settings; false when it cannot be written, was not read whole, or the store
+  // only reads.
+  bool Save();
 
  private:
+  bool SaveLocked();
+
   mutable std::mutex mutex_;
+  SettingsAccess access_;
   IniFile ini_;
 };
 

@@ -317,16 +317,6 @@ TEST_F(AddCompressionDialog, OnlyFormatsThatEncryptTakeAPassword) {
     EXPECT_EQ(confirmation->isEnabled(), encrypts) << format->currentText().toStdString();
   }
 
-  // A password typed for ZIP does not linger, unseen, when TAR is chosen.
-  format->setCurrentIndex(0);
-  password->setText(QStringLiteral("secret"));
-  confirmation->setText(QStringLiteral("secret"));
-  format->setCurrentIndex(2);  // TAR
-  EXPECT_EQ(dialog->GetPassword(), "");
-  format->setCurrentIndex(0);
-  EXPECT_TRUE(password->isEnabled());
-  EXPECT_EQ(password->text().toStdString(), "");
-
   // A name typed with an extension that cannot encrypt is caught before anything is written.
   dialog->AddItemList({(dir / "c.txt").string()});
   Get<QLineEdit>("edtFilename")->setText(QString::fromStdString((dir / "typed.tar").string()));
@@ -339,6 +329,59 @@ TEST_F(AddCompressionDialog, OnlyFormatsThatEncryptTakeAPassword) {
     EXPECT_EQ(ok.Text.toStdString(), "이 압축 형식은 암호를 지원하지 않습니다. 암호를 쓰려면 ZIP 또는 7Z 형식을 고르십시오.");
   }
   EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(AddCompressionDialog, APasswordTypedBeforeAFormatThatCannotEncryptIsKeptGreyAndRefusedAtOk) {
+  const auto target = dir / "out.zip";
+  dialog->AddItemList({(dir / "c.txt").string()});
+  dialog->show();
+  auto* format = Get<QComboBox>("Op_ComboBox1");
+  auto* password = Get<QLineEdit>("PS_Edit1");
+  auto* confirmation = Get<QLineEdit>("PS_Edit2");
+  Get<QLineEdit>("edtFilename")->setText(QString::fromStdString(target.string()));
+  QTest::keyClicks(password, QStringLiteral("s3cret"));
+  QTest::keyClicks(confirmation, QStringLiteral("s3cret"));
+
+  for (const char* caption : {"TAR", "WIM", "TBZ", "TGZ"}) {
+    SCOPED_TRACE(caption);
+    format->setCurrentIndex(format->findText(QString::fromLatin1(caption)));
+    ASSERT_EQ(format->currentText().toStdString(), caption);
+    EXPECT_EQ(password->text().toStdString(), "s3cret") << "the typed text stays";
+    EXPECT_EQ(confirmation->text().toStdString(), "s3cret");
+    EXPECT_FALSE(password->isEnabled()) << "greyed out";
+    EXPECT_FALSE(confirmation->isEnabled());
+    EXPECT_EQ(dialog->GetPassword(), "s3cret");
+    {
+      const TMessageBoxAnswer ok(QMessageBox::Ok);
+      Get<QPushButton>("btnOK")->click();
+      ASSERT_TRUE(ok.Answered()) << "OK refuses";
+      EXPECT_EQ(ok.Text.toStdString(), app::kFormatCannotEncryptMessage);
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.tgz"));
+
+  // Only the confirmation typed: still a password asked for.
+  password->clear();
+  {
+    const TMessageBoxAnswer ok(QMessageBox::Ok);
+    Get<QPushButton>("btnOK")->click();
+    ASSERT_TRUE(ok.Answered());
+    EXPECT_EQ(ok.Text.toStdString(), app::kFormatCannotEncryptMessage);
+  }
+  password->setText(QStringLiteral("s3cret"));
+
+  // Back to ZIP: the same password, usable, and OK closes the dialog with it.
+  format->setCurrentIndex(0);
+  EXPECT_TRUE(password->isEnabled());
+  EXPECT_TRUE(confirmation->isEnabled());
+  EXPECT_EQ(password->text().toStdString(), "s3cret");
+  QTest::keyClicks(password, QStringLiteral("!"));
+  QTest::keyClicks(confirmation, QStringLiteral("!"));
+  Get<QPushButton>("btnOK")->click();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(dialog->GetPassword(), "s3cret!");
 }
 
 TEST_F(AddCompressionDialog, TheAddFormShowsTheArchivesOwnFormat) {

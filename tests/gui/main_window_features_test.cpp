@@ -25,6 +25,7 @@
 #include "engine/archive_fixtures.h"
 #include "gui/gui_fixtures.h"
 #include "gui/modal_script.h"
+#include "support/file_stamp.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
 
@@ -174,6 +175,36 @@ TEST_F(MainWindowTest, UsualKeysAreListedInTheMenusAndWork) {
   EXPECT_EQ(NodeText(*window), "docs");
   const Captions captions = ListCaptions();
   EXPECT_NE(std::find(captions.begin(), captions.end(), "new.txt"), captions.end());
+}
+
+TEST_F(MainWindowTest, OpeningAnArchiveWritesTheSettingsFileOnlyWhenTheRecentListChanges) {
+  const auto first = MakeSampleArchive();
+  const auto second = first.parent_path() / "second.7z";
+  std::filesystem::copy_file(first, second);
+  const std::filesystem::path file = session->Settings().FilePath();
+  DestroyWindow();
+  session.reset();
+  // Kept by hand in UTF-8, with a comment and a section of someone else's.
+  const std::string kept = "; my Velmor\n[config]\nlanguage=ko-KR\n\n[recent]\nfile1=" + first.string() +
+                           "\n[elsewhere]\nx = 1\n";
+  WriteFile(file, kept);
+  AgeFile(file);
+  const FileStamp before = StampOf(file);
+  session = std::make_unique<app::Tzip_dm>(ui);
+  ShowWindow();
+  window->LoadArchive(first.string());
+  ASSERT_TRUE(window->IsArchiveShown());
+  window->LoadArchive(first.string());
+  EXPECT_EQ(StampOf(file), before) << "the archive was already the latest: nothing to write";
+  DestroyWindow();
+  session.reset();
+  EXPECT_EQ(StampOf(file), before) << "nor at the end";
+
+  session = std::make_unique<app::Tzip_dm>(ui);
+  ShowWindow();
+  window->LoadArchive(second.string());
+  EXPECT_EQ(ReadFile(file), "; my Velmor\n[config]\nlanguage=ko-KR\n\n[recent]\nfile1=" + second.string() +
+                                "\nfile2=" + first.string() + "\n[elsewhere]\nx = 1\n");
 }
 
 TEST_F(MainWindowTest, RecentArchivesAreListedNewestFirstKeptAndTheTitleNamesTheArchive) {

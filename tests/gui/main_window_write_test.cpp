@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "app/dialog_logic/add_list_model.h"
 #include "app/forms/Zip_AddCompression_Unit.h"
 #include "app/forms/folder_list_model.h"
 #include "app/forms/zip_main_Unit.h"
@@ -136,6 +137,40 @@ TEST_F(MainWindowWrite, NewArchiveFromTheMenuIsWrittenAndShown) {
   EXPECT_TRUE(window->CanEditArchive());
   EXPECT_EQ(window->FolderTree().Node(browser::kRootNode).Text, "new.zip");
   EXPECT_EQ(ListCaptions(), (std::vector<std::string>{"a.txt", "docs"}));
+}
+
+TEST_F(MainWindowWrite, APasswordWithAFormatThatCannotEncryptWritesNothing) {
+  const auto zipName = dir / "secret.zip";
+  std::string refusal;
+  bool keptGrey = false;
+  TModalScript script;
+  script.LeaveMessageBoxes().Then("Zip_Addcompression_Form", [&](QWidget* dialog) {
+    static_cast<forms::TZip_Addcompression_Form*>(dialog)->AddDroppedPaths({In("a.txt")});
+    Child<QLineEdit>(dialog, "edtFilename")->setText(QString::fromStdString(zipName.string()));
+    QTest::keyClicks(Child<QLineEdit>(dialog, "PS_Edit1"), QStringLiteral("pw"));
+    QTest::keyClicks(Child<QLineEdit>(dialog, "PS_Edit2"), QStringLiteral("pw"));
+    auto* format = Child<QComboBox>(dialog, "Op_ComboBox1");
+    format->setCurrentIndex(format->findText(QStringLiteral("TAR")));
+    auto* password = Child<QLineEdit>(dialog, "PS_Edit1");
+    keptGrey = !password->isEnabled() && password->text() == QStringLiteral("pw");
+    {
+      const TMessageBoxAnswer ok(QMessageBox::Ok);
+      Child<QPushButton>(dialog, "btnOK")->click();
+      refusal = ok.Text.toStdString();
+    }
+    // A dialog that took OK is closed already and goes on to write.
+    if (dialog->isVisible()) Child<QPushButton>(dialog, "btnCancel")->click();
+  });
+  window->findChild<QAction*>(QStringLiteral("mnuNew"))->trigger();
+  ASSERT_TRUE(script.Done());
+  EXPECT_TRUE(script.Unexpected.empty());
+  EXPECT_TRUE(keptGrey);
+  EXPECT_EQ(refusal, app::kFormatCannotEncryptMessage);
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, std::vector<std::string>{"in"}) << "no archive, encrypted or not";
+  EXPECT_FALSE(window->IsArchiveShown());
 }
 
 TEST_F(MainWindowWrite, DroppedFilesOpenAskOrGoStraightToTheDialog) {

@@ -102,6 +102,32 @@ TEST(AddListRules, OkNeedsFilesAndMatchingPasswords) {
   EXPECT_EQ(app::CheckNewArchiveForm(false, "pw", "pw"), std::nullopt);
 }
 
+TEST(AddListRules, OkRefusesAPasswordTheChosenFormatCannotKeep) {
+  const std::string_view noFiles = "압축할 파일이 선택되지 않았습니다.";
+  const std::string_view mismatch = "암호가 정확하지 않습니다.";
+  const std::string_view cannot = app::kFormatCannotEncryptMessage;
+  const struct {
+    bool empty;
+    const char* format;
+    const char* password;
+    const char* confirmation;
+    std::optional<std::string_view> expected;
+  } cases[] = {
+      {false, "ZIP", "pw", "pw", std::nullopt},      {false, "7Z", "pw", "pw", std::nullopt},
+      {false, "ZIP", "pw", "px", mismatch},          {false, "TAR", "", "", std::nullopt},
+      {false, "TAR", "pw", "pw", cannot},            {false, "WIM", "pw", "pw", cannot},
+      {false, "TBZ", "pw", "other", cannot},         {false, "TGZ", "", "pw", cannot},
+      {true, "TGZ", "pw", "pw", noFiles},
+  };
+  for (const auto& c : cases) {
+    int index = 0;
+    while (index < app::kArchiveFormatCount && app::kArchiveFormats[index] != c.format) ++index;
+    SCOPED_TRACE(std::string(c.format) + " " + c.password + "/" + c.confirmation);
+    EXPECT_EQ(app::CheckNewArchiveForm(c.empty, index, c.password, c.confirmation), c.expected);
+  }
+  EXPECT_EQ(app::CheckPasswordForName("/w/a.tar", "pw"), cannot) << "one text for the same refusal";
+}
+
 TEST_F(AddListModel, NameFieldFollowsTheFirstItemAndTheFormat) {
   const std::string report = (dir / "report.txt").string();
   const struct {

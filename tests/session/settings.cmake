@@ -2,6 +2,7 @@
 velmor_add_test(settings_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_ini_file_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/settings_store_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/settings_keeping_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/recent_archives_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/translation_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/translation_language_test.cpp

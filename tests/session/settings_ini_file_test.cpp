@@ -152,7 +152,8 @@ TEST(IniFile, MissingOrUnreadableFilesReadAsEmpty) {
 TEST(IniFile, WritingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   const auto dir = MakeTempDir();
   const auto file = dir / "Velmor.ini";
-  WriteFile(file, std::string(4096, 'x'));  // longer than what is written next
+  // A value longer than what is written next.
+  WriteFile(file, "\xFF\xFE" + Utf16Ascii("[config]\r\nlanguage=" + std::string(4096, 'x') + "\r\n", false));
   IniFile ini(file);
   ini.WriteString("config", "language", "en-US");
   ASSERT_TRUE(ini.UpdateFile());
