@@ -61,7 +61,9 @@ class THandOffWindows {
 
 // Runs the hand-off command named by the first argument. False means normal mode (no CTM_
 // argument, a code of 1 or less, or no list file); true means the command ran (or was a code
-// without an action) and the process should end.
+// without an action) and the process should end. With kAsAdministrator as the second argument
+// the command is handed on to a run as root (elevated_hand_off.h), and what kept it from
+// running is said through the session's UI.
 bool RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& arguments, THandOffWindows& windows);
 
 }  // namespace velmor::app
