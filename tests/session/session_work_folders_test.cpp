@@ -78,6 +78,7 @@ class ScopedEnv {
 struct Opened {
   std::filesystem::path file;
   std::string content;
+  std::vector<std::string> errors;  // what the person was told
 };
 Opened OpenEntry(const std::filesystem::path& zip) {
   ScriptedUI ui;
@@ -89,8 +90,8 @@ Opened OpenEntry(const std::filesystem::path& zip) {
   session.Extract_Temp("right");
   const std::filesystem::path file = session.ExtractedPath(*session.Items(0));
   std::error_code ec;
-  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
-  return {file, ReadFile(file)};  // read now: the session removes its folder when it ends
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {{}, {}, ui.errors};
+  return {file, ReadFile(file), ui.errors};  // read now: the session removes its folder when it ends
 }
 
 // Whatever Velmor made in the shared temporary folder.
@@ -225,6 +226,7 @@ TEST(SessionWorkFolders, OpenedEntriesGoToThePrivateRuntimeFolderElseTheCacheFol
     const Opened opened = OpenEntry(zip);
     EXPECT_EQ(opened.file, c.base / pid / "secret.txt");
     EXPECT_EQ(opened.content, "classified");
+    EXPECT_TRUE(opened.errors.empty());
     EXPECT_EQ(ModeOf(c.base), 0700u);
     EXPECT_TRUE(VelmorNamesIn(common::TempDir()).empty());
   }
@@ -268,7 +270,10 @@ TEST(SessionWorkFolders, APlantedLinkAForeignFolderOrAnOpenOneIsNeverUsed) {
       std::cerr << "note: " << c.what << " cannot be made by this user; that case is left out\n";
       continue;
     }
-    EXPECT_EQ(OpenEntry(zip).file, std::filesystem::path()) << "nothing is extracted";
+    const Opened opened = OpenEntry(zip);
+    EXPECT_EQ(opened.file, std::filesystem::path()) << "nothing is extracted";
+    ASSERT_EQ(opened.errors.size(), 1u) << "and the person is told why";
+    EXPECT_NE(opened.errors[0].find(base.string()), std::string::npos) << opened.errors[0];
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing went through the link";
     if (std::filesystem::is_directory(std::filesystem::symlink_status(base))) {
       EXPECT_TRUE(std::filesystem::is_empty(base)) << "nothing went into the folder";
