@@ -44,17 +44,18 @@ bool RenameInPlace(const std::filesystem::path& from, const std::filesystem::pat
 
 mode_t CurrentUmask() noexcept {
   const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0777;
+  constexpr mode_t kUnknown = 077;
+  if (fd < 0) return kUnknown;
   char text[4096];
   const ssize_t n = ::read(fd, text, sizeof text - 1);
   ::close(fd);
-  if (n <= 0) return 0777;
+  if (n <= 0) return kUnknown;
   text[n] = '\0';
   const char* line = std::strstr(text, "\nUmask:");
-  if (!line) return 0777;
+  if (!line) return kUnknown;
   char* end = nullptr;
   const unsigned long mask = std::strtoul(line + 7, &end, 8);
-  if (end == line + 7 || mask > 0777) return 0777;
+  if (end == line + 7 || mask > 0777) return kUnknown;
   return static_cast<mode_t>(mask);
 }
 

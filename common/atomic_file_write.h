@@ -11,6 +11,7 @@
 // the next run, and never those of a process that still runs.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,9 +56,17 @@ int CreateNewFile(const std::filesystem::path& path, mode_t mode, bool readWrite
 bool RenameInPlace(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) noexcept;
 
 // The process's file mode creation mask, read without changing it (umask(2) would, for every
-// thread at once); 0777 when it cannot be read, so that a caller comparing modes with it sets
-// them itself.
+// thread at once); 077 when it cannot be read, so that what is made with it stays this user's.
 mode_t CurrentUmask() noexcept;
+
+// The permission bits of a file extracted from an archive: the bits stored for it (0666 when
+// the archive stores none) less the user's umask, as tar gives them to a user who is not root,
+// and never the set-user-id, set-group-id or sticky bit. A world-writable entry therefore
+// stays world-writable only where the umask allows it. The engine and every decoder make
+// their files with this mode; the umask is read once, when an extraction begins.
+constexpr mode_t ExtractedFileMode(std::optional<uint32_t> stored, mode_t umask) noexcept {
+  return static_cast<mode_t>(stored.value_or(0666) & 0777) & ~umask & 0777;
+}
 
 // Makes a rename in folder durable. Errors are ignored: the rename itself has happened.
 void SyncFolder(const std::filesystem::path& folder) noexcept;

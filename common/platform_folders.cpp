@@ -42,6 +42,10 @@ std::filesystem::path AppDataDir() { return FromEnv("XDG_CONFIG_HOME", HomeDir()
 
 std::filesystem::path TempDir() { return FromEnv("TMPDIR", "/tmp"); }
 
+std::filesystem::path RuntimeDir() { return FromEnv("XDG_RUNTIME_DIR", {}); }
+
+std::filesystem::path CacheHomeDir() { return FromEnv("XDG_CACHE_HOME", HomeDir() / ".cache"); }
+
 std::filesystem::path ProgramFilesDir() { return FromEnv("VELMOR_PROGRAM_FILES", "/opt"); }
 
 std::filesystem::path ProgramPath() {

@@ -1,6 +1,6 @@
 #pragma once
 // The folders Velmor works with, resolved from the environment so that tests never
-// touch a real home: XDG_CONFIG_HOME, TMPDIR, VELMOR_PROGRAM_FILES and HOME.
+// touch a real home: the XDG folders, TMPDIR, VELMOR_PROGRAM_FILES and HOME.
 #include <filesystem>
 #include <vector>
 
@@ -11,6 +11,13 @@ std::filesystem::path AppDataDir();
 
 // The temporary folder ($TMPDIR, default /tmp).
 std::filesystem::path TempDir();
+
+// The user's runtime folder ($XDG_RUNTIME_DIR), empty when it is not set. Whether it may be
+// used is decided by common::UserWorkFolder (private_folder.h).
+std::filesystem::path RuntimeDir();
+
+// The user's cache folder ($XDG_CACHE_HOME, default ~/.cache).
+std::filesystem::path CacheHomeDir();
 
 // The program-files folder ($VELMOR_PROGRAM_FILES, default /opt).
 std::filesystem::path ProgramFilesDir();

@@ -336,11 +336,12 @@ HRESULT ExtractCallback::PrepareTarget(uint32_t index, ISequentialOutStream** ou
   if (sweptFolders_.insert(target.parent_path().native()).second) common::RemoveStaleTempFiles(target.parent_path());
   // The data goes to a temporary file beside the target, renamed over it only when the
   // library reports the entry intact.
-  // Made with the stored permission bits where there are some, so that the umask alone
-  // decides whether they must be set again when the entry ends.
+  // Made with its final permission bits: the stored ones less the umask (never set-user-id,
+  // set-group-id or sticky), so that nothing is set again when the entry ends.
   bool known = false;
   const unsigned perms = PermissionsFor(item, &known);
-  file_ = std::make_shared<common::AtomicFile>(target, common::AtomicFileOptions{.mode = known ? perms : 0666});
+  const mode_t mode = common::ExtractedFileMode(known ? std::optional<uint32_t>(perms) : std::nullopt, umask_);
+  file_ = std::make_shared<common::AtomicFile>(target, common::AtomicFileOptions{.mode = mode});
   if (!file_->Ok()) {
     const int err = file_->Error();
     file_.reset();
@@ -493,10 +494,6 @@ void ExtractCallback::FinishFile(TJclCompressionItem& item, int32_t opRes) {
     item.OperationSuccess = OS::osWriteError;
     return;
   }
-  // The stored bits are given exactly; the umask took some of them at the file's making.
-  bool known = false;
-  const unsigned perms = PermissionsFor(item, &known);
-  if (known && (perms & umask_) != 0) ::fchmod(file_->Descriptor(), perms);
   if (item.LastWriteTime != 0) {
     const timespec mtime = FileTimeToTimespec(item.LastWriteTime);
     const timespec times[2] = {item.LastAccessTime() ? FileTimeToTimespec(item.LastAccessTime()) : mtime, mtime};

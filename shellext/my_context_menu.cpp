@@ -38,23 +38,6 @@ constexpr std::array<uint32_t, 6> kArchiveOrder = {kExtractAsAdmin, kSmartExtrac
                                                    kExtractHere,    kExtractWith,  kOpenWith};
 constexpr std::array<uint32_t, 3> kOtherOrder = {kCompressAsAdmin, kCompressToZip, kCompressWith};
 
-// A private folder that stands in for the application-data folder of a command run as
-// administrator: pkexec gives the program root's environment, so the list file (and a copy of
-// the settings, for the language) are put where both users can reach them, readable only by
-// this user and root.
-std::filesystem::path AdministratorConfigFolder() {
-  std::string pattern = (common::TempDir() / "velmor-admin-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return {};
-  const std::filesystem::path folder = pattern;
-  std::error_code ec;
-  const auto settings = common::AppDataDir() / "Kestrune" / "Velmor" / "Velmor.ini";
-  if (std::filesystem::is_regular_file(settings, ec)) {
-    std::filesystem::create_directories(folder / "Kestrune" / "Velmor", ec);
-    std::filesystem::copy_file(settings, folder / "Kestrune" / "Velmor" / "Velmor.ini", ec);
-  }
-  return folder;
-}
-
 }  // namespace
 
 MenuEnvironment DefaultMenuEnvironment() {
@@ -146,14 +129,11 @@ void TMyContextMenu::ExecuteCommand(uint32_t idCmdOffset) {
     }
     const std::vector<std::string> lines = HandOffLines(idCmdOffset, fileNames_);
     const Launch launch = LaunchFor(idCmdOffset, fileNames_);
-    std::filesystem::path appData = common::AppDataDir();
-    if (launch.administrator) {
-      appData = AdministratorConfigFolder();
-      if (appData.empty()) return;
-    }
-    if (!WriteHandOffFile(appData, lines)) return;
+    // A command as administrator too: Velmor, started as the user, passes it on (see
+    // VelmorCommandLine).
+    if (!WriteHandOffFile(common::AppDataDir(), lines)) return;
     if (launch.argument.empty()) return;
-    StartDetached(VelmorCommandLine(launch.argument, launch.administrator, appData));
+    StartDetached(VelmorCommandLine(launch.argument, launch.administrator));
   } catch (...) {
   }
 }

@@ -13,18 +13,10 @@ namespace velmor::shell {
 
 std::filesystem::path VelmorProgram() { return common::ProgramFilesDir() / "Kestrune" / "Velmor" / "Velmor"; }
 
-std::vector<std::string> VelmorCommandLine(const std::string& argument, bool administrator,
-                                           const std::filesystem::path& configFolder) {
+std::vector<std::string> VelmorCommandLine(const std::string& argument, bool administrator) {
   const std::string program = VelmorProgram().string();
   if (!administrator) return {program, argument};
-  std::vector<std::string> line = {"pkexec", "/usr/bin/env"};
-  for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "LANG"}) {
-    if (const char* v = std::getenv(name); v && *v) line.push_back(std::string(name) + "=" + v);
-  }
-  line.push_back("XDG_CONFIG_HOME=" + configFolder.string());
-  line.push_back(program);
-  line.push_back(argument);
-  return line;
+  return {program, argument, "--as-administrator"};
 }
 
 bool StartDetached(const std::vector<std::string>& argv) noexcept {

@@ -14,9 +14,11 @@ std::filesystem::path VelmorProgram();
 // back whether exec worked).
 bool StartDetached(const std::vector<std::string>& argv) noexcept;
 
-// The command line for Velmor with one argument; administrator: through pkexec, given the
-// display and the folder that holds the hand-off list file (pkexec clears the environment).
-std::vector<std::string> VelmorCommandLine(const std::string& argument, bool administrator,
-                                           const std::filesystem::path& configFolder);
+// The command line for Velmor with its argument. As administrator, Velmor is started as the
+// user with "--as-administrator" after it: that run hands the command on to a run as root
+// through pkexec, waits for it, removes what it made for it and says what kept it from running
+// (no pkexec, no authentication agent), none of which the menu could do once it has started
+// something detached.
+std::vector<std::string> VelmorCommandLine(const std::string& argument, bool administrator);
 
 }  // namespace velmor::shell

@@ -9,6 +9,7 @@
 
 #include "app/dialog_logic/add_list_model.h"
 #include "app/dialog_logic/extract_to_rules.h"
+#include "app/session/elevated_hand_off.h"
 #include "common/text_utf.h"
 
 namespace velmor::app {
@@ -162,6 +163,16 @@ THandOffResult RunHandOffCommand(Tzip_dm& session, const std::vector<std::string
   if (!std::filesystem::exists(std::filesystem::symlink_status(HandOffListPath(), ec))) return result;
 
   result.ran = true;
+  if (arguments.size() >= 2 && arguments[1] == kAsAdministrator) {
+    // This run is the user's: the command itself runs in a second run, as root.
+    const std::string message = ElevatedOutcomeMessage(RunElevatedHandOff(arguments[0]));
+    if (!message.empty()) {
+      session.UI().ShowError(message);
+      result.failed = true;
+    }
+    return result;
+  }
+
   session.SetCTM_Bool(true);
   std::optional<std::vector<std::string>> read = ReadHandOffList(HandOffListPath());
   if (!read) {

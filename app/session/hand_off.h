@@ -83,7 +83,9 @@ struct THandOffResult {
 
 // Runs the hand-off command named by the first argument. Not ran means normal mode (no CTM_
 // argument, a code of 1 or less, or no list file); ran means the command ran (or was a code
-// without an action) and the process should end with the result's exit status.
+// without an action) and the process should end with the result's exit status. With
+// kAsAdministrator as the second argument the command is handed on to a run as root
+// (elevated_hand_off.h), and what kept it from running is said through the session's UI.
 THandOffResult RunHandOffCommand(Tzip_dm& session, const std::vector<std::string>& arguments,
                                  THandOffWindows& windows);
 

@@ -15,24 +15,23 @@ namespace {
 
 std::string OwnFolderName() { return std::to_string(::getpid()); }
 
-// The temporary folder's "velmor", unless another user holds that name there (a shared /tmp):
-// then one of this user's own.
-std::filesystem::path OpenTempBase() {
-  const std::filesystem::path shared = common::TempDir() / "velmor";
-  struct stat st {};
-  if (::lstat(shared.c_str(), &st) != 0 || (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())) return shared;
-  return common::TempDir() / ("velmor-user" + std::to_string(::geteuid()));
-}
-
 }  // namespace
 
 std::filesystem::path NestedArchiveFolder() { return common::AppDataDir() / "Velmor"; }
 std::filesystem::path NestedArchiveWorkFolder() { return NestedArchiveFolder() / OwnFolderName(); }
 std::filesystem::path PreviewFolder() { return NestedArchiveFolder() / "img" / OwnFolderName(); }
-std::filesystem::path OpenTempFolder() { return OpenTempBase() / OwnFolderName(); }
+std::filesystem::path OpenTempFolder() { return common::UserWorkFolder() / OwnFolderName(); }
 
 bool EnsureWorkFolder(const std::filesystem::path& folder) {
-  return common::EnsurePrivateFolder(folder.parent_path()) && common::EnsurePrivateFolder(folder);
+  // AppData/Velmor also holds the file manager's list file, whose writer makes the folder
+  // with the default permissions, and lies in the user's own configuration folder: the
+  // folders there are narrowed. The user's working folder is made by this program alone,
+  // 0700, and one found otherwise is not used.
+  const std::filesystem::path parent = folder.parent_path();
+  const auto existing = parent == NestedArchiveFolder() || parent == NestedArchiveFolder() / "img"
+                            ? common::TExistingFolder::Narrow
+                            : common::TExistingFolder::Refuse;
+  return common::EnsurePrivateFolder(parent, existing) && common::EnsurePrivateFolder(folder);
 }
 
 bool IsInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
@@ -41,7 +40,7 @@ bool IsInside(const std::filesystem::path& file, const std::filesystem::path& fo
 }
 
 void RemoveStaleWorkFolders() {
-  for (const auto& base : {NestedArchiveFolder(), NestedArchiveFolder() / "img", OpenTempBase()}) {
+  for (const auto& base : {NestedArchiveFolder(), NestedArchiveFolder() / "img", common::UserWorkFolder()}) {
     common::RemoveStaleProcessFolders(base, "");
   }
 }

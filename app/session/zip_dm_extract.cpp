@@ -271,7 +271,16 @@ void Tzip_dm::ExtractQuietlyTo(const std::filesystem::path& folder, const std::s
   ForgetPasswordAfterFailure();
 }
 
-void Tzip_dm::Extract_Temp(const std::string& APassword) { ExtractQuietlyTo(OpenTempFolder(), APassword); }
+void Tzip_dm::Extract_Temp(const std::string& APassword) {
+  // Opening an entry is the person's own request: a working folder that may not be used (a
+  // link, another user's folder, one open to others) is said, not passed over in silence.
+  if (FArchive && !EnsureWorkFolder(OpenTempFolder())) {
+    ui_.ShowError(_T("작업 폴더를 사용할 수 없습니다. 링크이거나, 다른 사용자의 폴더이거나, 다른 사용자가 들어갈 수 있는 폴더입니다.") +
+                  "\n" + OpenTempFolder().parent_path().string());
+    return;
+  }
+  ExtractQuietlyTo(OpenTempFolder(), APassword);
+}
 
 void Tzip_dm::Extract_img(const std::string& APassword) { ExtractQuietlyTo(PreviewFolder(), APassword); }
 

@@ -77,7 +77,9 @@ TUpdateCheckResult RunVersionCheck(const TUpdateCheckSettings& settings, const T
   Call(events.onAlertNewVersion, offer);
 
   if (info.updateOrder != TUpdateOrder::uoDownload) return result;
-  if (!trusted || info.sha256.empty() || info.installUrl.empty() || settings.downloadFolder.empty()) {
+  // The installer comes by the same rule as the document: HTTPS, or plain HTTP from this
+  // machine's loopback server only; any other address or scheme is never asked.
+  if (!trusted || info.sha256.empty() || !common::TrustedTransport(info.installUrl) || settings.downloadFolder.empty()) {
     result.download = TDownloadOutcome::Refused;
     return result;
   }

@@ -49,7 +49,8 @@ struct TUpdateEvents {
 
 enum class TDownloadOutcome {
   NotOrdered,  // no download asked for (UpdateOrder=0, or no update)
-  Refused,     // not downloaded: the document came over an untrusted connection or names no SHA256
+  Refused,     // not downloaded: the document came over an untrusted connection, names no SHA256,
+               // or names an installer address that is neither HTTPS nor the loopback server
   Failed,      // network or file error; a partial file stays for the next run
   Rejected,    // complete, but its SHA-256 differs from the document's: deleted
   Complete,    // complete and checked

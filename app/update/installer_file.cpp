@@ -18,8 +18,9 @@
 namespace velmor::update {
 
 std::filesystem::path InstallerFolder() {
-  const auto folder = common::TempDir() / "velmor-update";
-  return common::EnsurePrivateFolder(folder) ? folder : std::filesystem::path();
+  const auto folder = common::UserCacheFolder() / "update";
+  return common::EnsurePrivateFolder(folder.parent_path()) && common::EnsurePrivateFolder(folder) ? folder
+                                                                                                 : std::filesystem::path();
 }
 
 std::optional<std::filesystem::path> InstallerPath(const std::filesystem::path& folder, const std::string& saveAsName) {

@@ -6,8 +6,10 @@
 
 namespace velmor::update {
 
-// The folder downloads go into: TMPDIR/velmor-update, made 0700 and owned by this user (a
-// shared /tmp must not let another user plant or swap the file). Empty when it cannot be made.
+// The folder downloads go into: "update" in the user's cache folder (common::UserCacheFolder),
+// kept between log-ins so that a broken download resumes; it and the folder it lies in are
+// 0700 and owned by this user, so that no other user can plant, swap or block the file. Empty
+// when it cannot be made.
 std::filesystem::path InstallerFolder();
 
 // Where the installer is kept in folder: the server's "SaveAsName" when it is a plain file

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "common/atomic_file_write.h"
 #include "common/extraction_root.h"
 #include "decoders/ace/ace_cipher.h"
 #include "decoders/ace/ace_crc.h"
@@ -212,7 +213,7 @@ class Extractor {
         RefuseEntry(entry, name, ACE_CALLBACK_ERROR_CREATION);
         return;
       }
-      part = PartFile::Create(target);
+      part = PartFile::Create(target, fileMode_);
       if (!part) {
         RefuseEntry(entry, name, ACE_CALLBACK_ERROR_OPENWRITE);
         return;
@@ -303,6 +304,8 @@ class Extractor {
   CallbackBridge& bridge_;
   const ExtractRequest& request_;
   common::ExtractionRoot folder_;
+  // ACE stores no Unix permission bits: files get the default ones less the umask.
+  const mode_t fileMode_ = common::ExtractedFileMode(std::nullopt, common::CurrentUmask());
   std::string password_;
   MemberDecoder decoder_;
   int32_t result_ = ACE_ERROR_NOERROR;

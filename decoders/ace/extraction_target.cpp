@@ -34,8 +34,8 @@ timespec DosTimeToTimespec(uint32_t dos) {
 
 }  // namespace
 
-std::unique_ptr<PartFile> PartFile::Create(const std::filesystem::path& target) {
-  std::unique_ptr<PartFile> part(new PartFile(target));
+std::unique_ptr<PartFile> PartFile::Create(const std::filesystem::path& target, mode_t mode) {
+  std::unique_ptr<PartFile> part(new PartFile(target, mode));
   if (!part->file_.Ok()) {
     errno = part->file_.Error();
     return nullptr;

@@ -16,8 +16,9 @@ namespace velmor::ace {
 // A file being extracted, under a temporary name beside its target.
 class PartFile : public OutputSink {
  public:
-  // nullptr when the temporary file cannot be created (errno tells why).
-  static std::unique_ptr<PartFile> Create(const std::filesystem::path& target);
+  // nullptr when the temporary file cannot be created (errno tells why). mode: the file's
+  // permission bits (common::ExtractedFileMode).
+  static std::unique_ptr<PartFile> Create(const std::filesystem::path& target, mode_t mode);
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
@@ -34,7 +35,7 @@ class PartFile : public OutputSink {
   bool Commit(uint32_t dosTime, bool readOnly);
 
  private:
-  explicit PartFile(const std::filesystem::path& target) : file_(target, {}) {}
+  PartFile(const std::filesystem::path& target, mode_t mode) : file_(target, {.mode = mode}) {}
   common::AtomicFile file_;
   int writeError_ = 0;
 };

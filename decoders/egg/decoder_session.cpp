@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive_parser.h"
+#include "common/atomic_file_write.h"
 #include "common/text_utf.h"
 #include "entry_decoder.h"
 #include "output_file.h"
@@ -119,7 +120,7 @@ void DecoderSession::WriteEntry(uint32_t index, const std::string& outputPath) {
   if (entry.isDirectory) return;
   OutputFileMode mode;
   mode.readOnly = (entry.windowsAttributes & kAttrReadOnly) != 0;
-  mode.posixMode = entry.posixMode;
+  mode.permissions = common::ExtractedFileMode(entry.posixMode, umask_);
   try {
     AtomicOutputFile file(target, mode);
     DecodeEntry(*source_, entry, index, passwords_, file);
@@ -170,6 +171,7 @@ Outcome DecoderSession::ExtractOne(uint32_t index, bool writeFiles, bool* cancel
 Outcome DecoderSession::Run(bool writeFiles) {
   if (!IsOpen() || busy_) return Outcome::Fail;
   BusyScope busy(busy_);
+  umask_ = common::CurrentUmask();
   Outcome overall = Outcome::Success;
   for (uint32_t index = 0; index < Count(); ++index) {
     bool cancelled = false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "archive_entry.h"
 #include "byte_source.h"
 #include "decode_error.h"
@@ -42,6 +44,7 @@ class DecoderSession {
   std::vector<std::u16string> names_;
   std::vector<std::u16string> comments_;
   PasswordKeeper passwords_;
+  mode_t umask_ = 077;  // the process's, read when an extraction begins
   bool busy_ = false;
 };
 

@@ -17,15 +17,10 @@ namespace {
   throw DecodeError(Outcome::Io, what + ": " + std::strerror(error));
 }
 
-// Regular files get 0666 (0777 with recorded execute bits) less the umask, as any new file.
-mode_t CreateMode(const OutputFileMode& mode) {
-  return mode.posixMode ? static_cast<mode_t>(*mode.posixMode & 0777) : 0666;
-}
-
 }  // namespace
 
 AtomicOutputFile::AtomicOutputFile(std::filesystem::path target, const OutputFileMode& mode)
-    : target_(std::move(target)), mode_(mode), file_(target_, {.mode = CreateMode(mode_)}) {
+    : target_(std::move(target)), mode_(mode), file_(target_, {.mode = mode_.permissions}) {
   if (!file_.Ok()) ThrowIo("cannot create a file in " + target_.parent_path().string(), file_.Error());
 }
 

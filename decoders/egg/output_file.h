@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <sys/types.h>
+
 #include "block_decoder.h"
 #include "common/atomic_file_write.h"
 
@@ -13,7 +15,7 @@ namespace velmor::egg {
 
 struct OutputFileMode {
   bool readOnly = false;
-  std::optional<uint32_t> posixMode;  // permission bits recorded in the archive, if any
+  mode_t permissions = 0600;  // what the file is made with (common::ExtractedFileMode)
 };
 
 class AtomicOutputFile final : public OutputSink {

@@ -215,7 +215,8 @@ int LzxSession::ProcessFile(int operation, const char* destPath, const char* des
 }
 
 int LzxSession::WriteFile(const CatalogEntry& entry, const std::string& target) {
-  const std::unique_ptr<PendingFile> file = PendingFile::Create(target);
+  // LZX keeps Amiga protection bits, not Unix ones: files get the default bits less the umask.
+  const std::unique_ptr<PendingFile> file = PendingFile::Create(target, common::ExtractedFileMode(std::nullopt, umask_));
   if (file == nullptr) return E_ECREATE;
   const int unpacked = Unpack(entry, file.get());
   if (unpacked != E_SUCCESS) return unpacked;  // the temporary file goes with `file`

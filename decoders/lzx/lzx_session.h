@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "common/atomic_file_write.h"
 #include "group_stream.h"
 #include "lzx_catalog.h"
 #include "unlzx_api.h"
@@ -63,6 +64,8 @@ class LzxSession {
   uint32_t streamGroup_ = kNoGroup;
   uint64_t streamPosition_ = 0;
   bool streamBroken_ = false;
+
+  const mode_t umask_ = common::CurrentUmask();  // read when the archive is opened
 
   tProcessDataProc processData_ = nullptr;
   tChangeVolProc changeVol_ = nullptr;  // kept; LZX has no volumes to ask for

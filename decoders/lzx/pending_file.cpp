@@ -10,12 +10,12 @@
 
 namespace velmor::lzx {
 
-std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& target) {
+std::unique_ptr<PendingFile> PendingFile::Create(const std::filesystem::path& target, mode_t mode) {
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return nullptr;
-  std::unique_ptr<PendingFile> file(new PendingFile(target));
+  std::unique_ptr<PendingFile> file(new PendingFile(target, mode));
   if (!file->file_.Ok()) return nullptr;
   return file;
 }

@@ -13,9 +13,9 @@ namespace velmor::lzx {
 
 class PendingFile {
  public:
-  // Creates the target's missing parent folders and the temporary file beside the target.
-  // Null when that fails.
-  static std::unique_ptr<PendingFile> Create(const std::filesystem::path& target);
+  // Creates the target's missing parent folders and the temporary file beside the target,
+  // with the permission bits mode (common::ExtractedFileMode). Null when that fails.
+  static std::unique_ptr<PendingFile> Create(const std::filesystem::path& target, mode_t mode);
 
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -28,7 +28,7 @@ class PendingFile {
   int Commit(int64_t unixTime, bool readOnly);
 
  private:
-  explicit PendingFile(const std::filesystem::path& target) : file_(target, {}) {}
+  PendingFile(const std::filesystem::path& target, mode_t mode) : file_(target, {.mode = mode}) {}
 
   common::AtomicFile file_;  // removes the temporary file unless Commit succeeded
 };

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "egg_fixture_builders.h"
 #include "egg_library.h"
@@ -111,6 +114,39 @@ TEST(EggSafety, SuccessfulEntryReplacesExistingFile) {
   egg.files = {EggFile("kept.txt", {"new"})};
   EXPECT_EQ(ExtractTo(WriteArchive(egg.Build(), "r.egg"), dest).answer, 1u);
   EXPECT_EQ(ReadFile(dest / "kept.txt"), "new");
+}
+
+// Stored Unix modes lose what the umask takes and never keep set-user-id, set-group-id or
+// sticky bits, in a plain folder and in one whose default access list would let the kernel
+// keep every bit asked for.
+TEST(EggSafety, StoredModesLoseWhatTheUmaskTakesAndNeverKeepSpecialBits) {
+  const mode_t modes[] = {0666, 0777, 0640, 04755, 02755, 01777};
+  EggFixture egg;
+  for (const mode_t mode : modes) {
+    egg.files.push_back(EggFile("m" + std::to_string(mode), {"mode " + std::to_string(mode)}));
+    egg.files.back().posixMode = 0100000 | mode;
+  }
+  const fs::path archive = WriteArchive(egg.Build(), "modes.egg");
+  const mode_t saved = ::umask(022);
+  for (const mode_t umask : {mode_t{022}, mode_t{077}}) {
+    ::umask(umask);
+    for (const bool acl : {false, true}) {
+      SCOPED_TRACE("umask 0" + std::to_string(umask / 8) + std::to_string(umask % 8) + (acl ? ", default access list" : ""));
+      const fs::path dest = MakeTempDir("dest");
+      if (acl && !GrantEveryoneByDefault(dest)) {
+        std::cerr << "note: " << dest << " keeps no access lists; that case is left out\n";
+        continue;
+      }
+      EXPECT_EQ(ExtractTo(archive, dest).answer, 1u);
+      for (const mode_t mode : modes) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dest / ("m" + std::to_string(mode))).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode & 0777 & ~umask) << "stored 0" << std::oct << mode;
+        EXPECT_EQ(ReadFile(dest / ("m" + std::to_string(mode))), "mode " + std::to_string(mode));
+      }
+    }
+  }
+  ::umask(saved);
 }
 
 TEST(EggFeatures, NamesCommentsAndBlocks) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <map>
 #include <set>
 #include <thread>
@@ -193,9 +194,9 @@ TEST(ParallelExtraction, SeveralReadersWriteWhatOneWrites) {
   }
 }
 
-TEST(ParallelExtraction, FilesGetTheirStoredPermissionsExactlyWhateverTheUmask) {
-  // Modes the umask 022 leaves alone and modes it would cut (0666, 0777), by one reader and
-  // by several (whose decoders are told how many threads to use).
+TEST(ParallelExtraction, FilesGetTheirStoredPermissionsLessTheUmask) {
+  // Modes the umask 022 leaves alone and modes it cuts (0666, 0777), by one reader and by
+  // several (whose decoders are told how many threads to use).
   const std::map<std::string, mode_t> modes = {{"a/shared.txt", 0666}, {"a/group.txt", 0640}, {"b/run.sh", 0755},
                                                {"b/all.sh", 0777},     {"c/ro.txt", 0444},    {"c/own.txt", 0600}};
   const auto src = MakeTempDir("src");
@@ -218,12 +219,69 @@ TEST(ParallelExtraction, FilesGetTheirStoredPermissionsExactlyWhateverTheUmask) 
       for (const auto& [name, mode] : modes) {
         struct stat st {};
         ASSERT_EQ(::stat((dest / name).c_str(), &st), 0) << name;
-        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+        EXPECT_EQ(st.st_mode & 07777, mode & ~022u) << name;
         EXPECT_EQ(ReadFile(dest / name), files[name]) << name;
       }
     }
   }
   ::umask(mask);
+}
+
+TEST(ParallelExtraction, StoredModesLoseWhatTheUmaskTakesAndNeverKeepSpecialBits) {
+  // Stored world-writable, private, set-user-id, set-group-id and sticky modes, extracted
+  // from a ZIP made here byte for byte and from a 7z made by the 7z command, under two
+  // umasks, by one reader and by several, into a plain folder and into one whose default
+  // access list would let the kernel keep every bit asked for.
+  const mode_t modes[] = {0666, 0777, 0640, 04755, 02755, 01777};
+  const auto src = MakeTempDir("src");
+  std::map<std::string, std::string> files;
+  std::vector<ZipEntrySpec> zipEntries;
+  for (const mode_t mode : modes) {
+    const std::string name = "m" + std::to_string(mode) + ".bin";
+    files[name] = Noise(400, mode);
+    zipEntries.push_back({name, files[name], false, S_IFREG | mode});
+  }
+  for (int i = 0; i < 30; ++i) {  // room for several readers
+    const std::string name = "pad/f" + std::to_string(i);
+    files[name] = Noise(3000, 100 + i);
+    zipEntries.push_back({name, files[name], false, S_IFREG | 0644});
+  }
+  MakeTree(src, files);
+  for (const mode_t mode : modes) ASSERT_EQ(::chmod((src / ("m" + std::to_string(mode) + ".bin")).c_str(), mode), 0);
+  const auto arcDir = MakeTempDir("arc");
+  WriteFile(arcDir / "m.zip", BuildZip(zipEntries));
+  Make7z(arcDir / "m.7z", src, "-ms=off -mx=1");
+
+  const mode_t saved = ::umask(022);
+  for (const mode_t umask : {mode_t{022}, mode_t{077}}) {
+    ::umask(umask);
+    for (const auto& [file, format] : {std::pair{"m.zip", "zip"}, std::pair{"m.7z", "7z"}}) {
+      for (unsigned workers : {1u, 3u}) {
+        for (const bool acl : {false, true}) {
+          SCOPED_TRACE(std::string(file) + ", umask 0" + std::to_string(umask / 8) + std::to_string(umask % 8) +
+                       ", " + std::to_string(workers) + " readers" + (acl ? ", default access list" : ""));
+          const auto dest = MakeTempDir("dest");
+          if (acl && !GrantEveryoneByDefault(dest)) {
+            std::cerr << "note: " << dest << " keeps no access lists; that case is left out\n";
+            continue;
+          }
+          auto archive = Open(format, arcDir / file);
+          ExtractObserver quiet;
+          const ExtractReport report = archive->Extract(Everything(dest, workers), quiet);
+          EXPECT_EQ(report.Failed(), 0u);
+          EXPECT_EQ(report.workers, workers);
+          for (const mode_t mode : modes) {
+            const std::string name = "m" + std::to_string(mode) + ".bin";
+            struct stat st {};
+            ASSERT_EQ(::stat((dest / name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 07777, mode & 0777 & ~umask) << "stored 0" << std::oct << mode;
+            EXPECT_EQ(ReadFile(dest / name), files[name]) << name;
+          }
+        }
+      }
+    }
+  }
+  ::umask(saved);
 }
 
 TEST(ParallelExtraction, LinksAndSharedTargetsKeepOneReader) {

@@ -17,7 +17,9 @@ void DesktopSandbox::SetUp() {
   unsetenv("KDE_FULL_SESSION");
   unsetenv("GNOME_DESKTOP_SESSION_ID");
   setenv("XDG_CONFIG_DIRS", (SandboxDir() / "config-dirs").c_str(), 1);
-  setenv("XDG_DATA_DIRS", "/usr/share", 1);
+  // The system's data folder is the sandbox's (test_main): the machine's MIME database and
+  // nothing else, so that no application installed on the machine is found.
+  setenv("XDG_DATA_DIRS", (SandboxDir() / "system-data").c_str(), 1);
   std::error_code ec;
   fs::remove_all(common::AppDataDir(), ec);
   fs::remove_all(common::DataHomeDir(), ec);

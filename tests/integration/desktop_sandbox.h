@@ -1,7 +1,8 @@
 #pragma once
 // A desktop in the test's sandbox: the user's folders are the sandbox's (test_main), the
 // desktop is the generic freedesktop one (no XDG_CURRENT_DESKTOP), the system's MIME database
-// is the machine's (read only), and two applications are installed for the user:
+// is the machine's (read only) while no application of the machine's is seen, and two
+// applications are installed for the user:
 // velmor.desktop, whose program records what it was asked to open, and an earlier archive
 // program, other-archiver.desktop.
 #include <gtest/gtest.h>

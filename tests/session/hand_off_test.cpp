@@ -1,11 +1,14 @@
 // Commands handed over by the file manager's menu: the code, the list file and each action.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include <sys/stat.h>
 
 #include "app/session/hand_off.h"
+#include "common/platform_folders.h"
 #include "engine/archive_fixtures.h"
 #include "session/scripted_ui.h"
 #include "support/test_support.h"
@@ -63,6 +66,7 @@ class HandOff : public testing::Test {
     WriteFile(dir / name, bytes);
     return dir / name;
   }
+  static std::filesystem::path Runtime() { return std::getenv("XDG_RUNTIME_DIR"); }
 };
 
 }  // namespace
@@ -346,4 +350,79 @@ TEST_F(HandOff, CompressWithTheDialog) {
   WriteList({});
   EXPECT_TRUE(Run("CTM_4"));
   EXPECT_EQ(windows.newArchiveLists.size(), 2u) << "an empty list asks nothing";
+}
+
+// "Extract (or compress) as administrator": this run is the user's; it hands the command to
+// pkexec and waits. pkexec here is a script on PATH that records what it was given and what
+// the folder named as the second run's configuration held, then ends with the case's status.
+TEST_F(HandOff, AsAdministratorTheCommandGoesThroughPkexecAndNothingIsLeftBehind) {
+  WriteList({"/w/a.zip"});
+  const auto ini = common::AppDataDir() / "Kestrune" / "Velmor" / "Velmor.ini";
+  WriteFile(ini, "[config]\nlanguage=ko-KR\n");
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const struct {
+    const char* what;
+    std::optional<int> status;  // nullopt: no pkexec on PATH
+    const char* said;           // a part of the message shown; nullptr: nothing shown
+  } cases[] = {
+      {"granted", 0, nullptr},
+      {"the password dialog was dismissed", 126, nullptr},
+      {"no authentication agent, or refused", 127, "polkit"},
+      {"pkexec is not installed", std::nullopt, "pkexec"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bin = MakeTempDir("bin");
+    const auto record = MakeTempDir("record");
+    if (c.status) {
+      WriteFile(bin / "pkexec",
+                "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" > " + ShellQuote((record / "args").string()) +
+                    "\nfor a in \"$@\"; do case \"$a\" in XDG_CONFIG_HOME=*) d=\"${a#XDG_CONFIG_HOME=}\";; esac; done\n"
+                    "cat \"$d/Velmor/VelmorTemp.temp\" > " + ShellQuote((record / "list").string()) + "\n"
+                    "cat \"$d/Kestrune/Velmor/Velmor.ini\" > " + ShellQuote((record / "ini").string()) + "\n"
+                    "stat -c %a \"$d\" > " + ShellQuote((record / "mode").string()) + "\n"
+                    "exit " + std::to_string(*c.status) + "\n");
+      ASSERT_EQ(::chmod((bin / "pkexec").c_str(), 0755), 0);
+    }
+    ui.errors.clear();
+    setenv("PATH", bin.c_str(), 1);
+    const bool ran = app::RunHandOffCommand(session, {"CTM_2", "--as-administrator"}, windows);
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(windows.asked, 0) << "the user's run never runs the command itself";
+
+    if (c.status) {
+      std::vector<std::string> args;
+      for (size_t start = 0, end; (end = ReadFile(record / "args").find('\n', start)) != std::string::npos; start = end + 1) {
+        args.push_back(ReadFile(record / "args").substr(start, end - start));
+      }
+      ASSERT_GE(args.size(), 4u);
+      EXPECT_EQ(args[0], "/usr/bin/env") << "pkexec clears the environment; env gives back what the run needs";
+      EXPECT_EQ(args[args.size() - 2], common::ProgramPath().string());
+      EXPECT_EQ(args.back(), "CTM_2");
+      const std::string configArg = args[args.size() - 3];
+      ASSERT_EQ(configArg.rfind("XDG_CONFIG_HOME=", 0), 0u);
+      const std::filesystem::path config = configArg.substr(16);
+      EXPECT_EQ(config.parent_path(), Runtime() / "velmor") << "below the user's own runtime folder";
+      EXPECT_EQ(ReadFile(record / "mode"), "700\n");
+      EXPECT_EQ(ReadFile(record / "list"), "/w/a.zip\r\n");
+      EXPECT_EQ(ReadFile(record / "ini"), ReadFile(ini));
+      EXPECT_FALSE(std::filesystem::exists(config)) << "removed when the run as root ended";
+    }
+    if (c.said) {
+      ASSERT_EQ(ui.errors.size(), 1u);
+      EXPECT_NE(ui.errors[0].find(c.said), std::string::npos) << ui.errors[0];
+    } else {
+      EXPECT_TRUE(ui.errors.empty()) << ui.errors.front();
+    }
+    // Nothing is left behind, in the working folder or in the shared temporary folder.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Runtime() / "velmor", ec)) {
+      EXPECT_NE(entry.path().filename().string().rfind("admin-", 0), 0u) << entry.path();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(common::TempDir())) {
+      EXPECT_EQ(entry.path().filename().string().find("velmor-admin"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(ReadFile(app::HandOffListPath()), "/w/a.zip\r\n") << "the user's list stays as the menu wrote it";
+  }
 }

@@ -95,35 +95,37 @@ TEST(MenuCommands, OffsetsWithoutACommandWriteAnEmptyListAndStartNothing) {
   EXPECT_FALSE(std::filesystem::exists(record));
 }
 
-TEST(MenuCommands, AdministratorCommandsGoThroughPkexecWithTheListInAPrivateFolder) {
-  const auto line = VelmorCommandLine("CTM_2", true, "/tmp/velmor-admin-x");
-  ASSERT_GE(line.size(), 5u);
-  EXPECT_EQ(line[0], "pkexec");
-  EXPECT_EQ(line[1], "/usr/bin/env");
-  EXPECT_EQ(line[line.size() - 3], "XDG_CONFIG_HOME=/tmp/velmor-admin-x");
-  EXPECT_EQ(line[line.size() - 2], (common::ProgramFilesDir() / "Kestrune/Velmor/Velmor").string());
-  EXPECT_EQ(line.back(), "CTM_2");
-  EXPECT_EQ(VelmorCommandLine("CTM_3", false, {}),
-            (std::vector<std::string>{(common::ProgramFilesDir() / "Kestrune/Velmor/Velmor").string(), "CTM_3"}));
+TEST(MenuCommands, AdministratorCommandsStartVelmorAsTheUserToPassThemOnAndLeaveNoFolder) {
+  const std::string program = (common::ProgramFilesDir() / "Kestrune/Velmor/Velmor").string();
+  EXPECT_EQ(VelmorCommandLine("CTM_2", true), (std::vector<std::string>{program, "CTM_2", "--as-administrator"}));
+  EXPECT_EQ(VelmorCommandLine("CTM_3", false), (std::vector<std::string>{program, "CTM_3"}));
 
-  // Through the object: the user's own list file is left alone; the list for the elevated
-  // program lies in a folder of its own below the temporary folder.
+  // Through the object, for both administrator entries: the list goes where every command's
+  // goes, Velmor starts as the user (the run as root, and its clean-up, are Velmor's), and the
+  // menu itself makes no folder for it, here or in the temporary folder.
   const auto folder = MakeTempDir();
   WriteFile(folder / "a.zip", BuildZip({{"a", "a"}}));
-  WriteFile(ListFile(), "untouched\r\n");
-  MenuObject object({(folder / "a.zip").string()});
-  ASSERT_EQ(object.Query(), MakeSuccessCount(11));
-  EXPECT_EQ(object.Invoke(10), S_OK);
-  EXPECT_EQ(ReadFile(ListFile()), "untouched\r\n");
-  int found = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(common::TempDir())) {
-    if (entry.path().filename().string().rfind("velmor-admin-", 0) != 0) continue;
-    ++found;
-    EXPECT_EQ(ReadFile(entry.path() / "Velmor" / "VelmorTemp.temp"), (folder / "a.zip").string() + "\r\n");
-    EXPECT_EQ(std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_all);
+  WriteFile(folder / "b.txt", "b");
+  const struct {
+    uint32_t offset;
+    std::vector<std::string> selection;
+    const char* code;
+  } cases[] = {{10, {(folder / "a.zip").string()}, "CTM_2"},
+               {9, {(folder / "b.txt").string(), (folder / "a.zip").string()}, "CTM_4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto record = InstallRecordingVelmor();
+    MenuObject object(c.selection);
+    ASSERT_GT(object.Query(), 0);
+    EXPECT_EQ(object.Invoke(c.offset), S_OK);
+    EXPECT_EQ(WaitForRecordedStart(record), (std::vector<std::string>{c.code, "--as-administrator"}));
+    std::string expected;
+    for (const std::string& path : c.selection) expected += path + "\r\n";
+    EXPECT_EQ(ReadFile(ListFile()), expected);
   }
-  EXPECT_EQ(found, 1);
+  for (const auto& entry : std::filesystem::directory_iterator(common::TempDir())) {
+    EXPECT_NE(entry.path().filename().string().rfind("velmor-admin-", 0), 0u) << entry.path();
+  }
 }
 
 // The Dolphin service menus start velmor-menu-command with the command's name and the paths.

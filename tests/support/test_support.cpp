@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace velmor::test {
@@ -102,6 +103,24 @@ int EndedProcessId() {
   int status = 0;
   ::waitpid(child, &status, 0);
   return static_cast<int>(child);
+}
+
+}  // namespace velmor::test
+
+namespace velmor::test {
+
+bool GrantEveryoneByDefault(const std::filesystem::path& folder) {
+  // The kernel's binary form of an access list (version 2, then tag, permissions, id per
+  // entry): the owner, the group and everyone else may read, write and run.
+  struct Entry {
+    uint16_t tag, perm;
+    uint32_t id;
+  };
+  struct {
+    uint32_t version = 2;
+    Entry entries[3] = {{0x01, 7, ~0u}, {0x04, 7, ~0u}, {0x20, 7, ~0u}};
+  } acl;
+  return ::setxattr(folder.c_str(), "system.posix_acl_default", &acl, sizeof acl, 0) == 0;
 }
 
 }  // namespace velmor::test

@@ -35,4 +35,9 @@ int EndedProcessId();
 // CRC-32 (IEEE) of a byte string, for checking extracted data.
 uint32_t Crc32(const std::string& bytes);
 
+// Gives a folder a default access list that grants everyone everything, so that the kernel
+// makes new files in it with the mode asked for and does not apply the umask. False when the
+// file system keeps no access lists.
+bool GrantEveryoneByDefault(const std::filesystem::path& folder);
+
 }  // namespace velmor::test

@@ -250,6 +250,52 @@ TEST_F(UpdateCheck, EveryNetworkFailureIsSwallowed) {
   EXPECT_EQ(missing.log.size(), 1u);
 }
 
+TEST_F(UpdateCheck, InstallerComesOverHttpsOrFromTheLoopbackServerOnly) {
+  // The document comes from the loopback server and is trusted; only the installer's address
+  // differs. Addresses that reach the test server by another spelling (a hexadecimal host, no
+  // scheme at all, which libcurl takes as http) must not be asked either.
+  const std::string port = std::to_string(server.Port());
+  const std::string closed = std::to_string(test::ClosedLoopbackPort());
+  const std::string path = "/velmor_2.0.0.16_amd64.deb";
+  const struct {
+    const char* what;
+    std::string installUrl;
+    TDownloadOutcome download;
+  } cases[] = {
+      {"http from 127.0.0.1", server.Url(path), TDownloadOutcome::Complete},
+      {"http from localhost, scheme in capitals", "HTTP://localhost:" + port + path, TDownloadOutcome::Complete},
+      {"https is allowed (and fails here: nothing listens)", "https://127.0.0.1:" + closed + path,
+       TDownloadOutcome::Failed},
+      {"http from another host", "http://velmor-update.invalid" + path, TDownloadOutcome::Refused},
+      {"http from the loopback written in hexadecimal", "http://0x7f000001:" + port + path, TDownloadOutcome::Refused},
+      {"http with user information", "http://user@127.0.0.1:" + port + path, TDownloadOutcome::Refused},
+      {"no scheme", "127.0.0.1:" + port + path, TDownloadOutcome::Refused},
+      {"ftp", "ftp://127.0.0.1:" + port + path, TDownloadOutcome::Refused},
+      {"file", "file:///etc/passwd", TDownloadOutcome::Refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder = test::MakeTempDir("dl");
+    std::string document = Document();
+    const std::string ours = server.Url(path);
+    document.replace(document.find(ours), ours.size(), c.installUrl);
+    const size_t before = server.RequestsFor(path).size();
+    Recorder r;
+    const auto result = Run(document, r, 99);
+    EXPECT_EQ(result.download, c.download);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_EQ(r.log.front(), "alert 2.0.0.16 " + c.installUrl) << "the offer is announced all the same";
+    if (c.download == TDownloadOutcome::Refused) {
+      EXPECT_EQ(server.RequestsFor(path).size(), before) << "a refused address is never asked";
+      EXPECT_FALSE(std::filesystem::exists(folder / "velmor_2.0.0.16_amd64.deb"));
+      EXPECT_EQ(r.log.size(), 1u);
+    }
+    if (c.download == TDownloadOutcome::Complete) {
+      EXPECT_EQ(test::ReadFile(folder / "velmor_2.0.0.16_amd64.deb"), installer);
+    }
+  }
+}
+
 TEST_F(UpdateCheck, ThreadEndsWhenItsOwnerGoesEvenWithTheServerSilent) {
   server.Route("/update/velmor/", Answer(Document()).Hold(60s));
   std::atomic<int> aborts{0};
