@@ -386,9 +386,10 @@ TEST_F(HandOff, AsAdministratorTheCommandGoesThroughPkexecAndNothingIsLeftBehind
     }
     ui.errors.clear();
     setenv("PATH", bin.c_str(), 1);
-    const bool ran = app::RunHandOffCommand(session, {"CTM_2", "--as-administrator"}, windows);
+    const app::THandOffResult ran = app::RunHandOffCommand(session, {"CTM_2", "--as-administrator"}, windows);
     setenv("PATH", savedPath.c_str(), 1);
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(ran.ran);
+    EXPECT_EQ(ran.ExitStatus(), c.said ? 1 : 0) << "what kept the command from running ends the run with 1";
     EXPECT_EQ(windows.asked, 0) << "the user's run never runs the command itself";
 
     if (c.status) {
