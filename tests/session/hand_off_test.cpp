@@ -46,6 +46,9 @@ class HandOff : public testing::Test {
   ScriptedHandOffWindows windows;
   std::filesystem::path dir = MakeTempDir("w");
 
+  // The messages are compared in Korean, whatever language the environment names.
+  HandOff() { session.SetLanguage("ko-KR"); }
+
   void WriteList(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
