@@ -97,7 +97,12 @@ HRESULT TFileListInArchive::GetPropertyInfo(uint32_t index, BSTR*, PROPID* propI
   return S_OK;
 }
 
-HRESULT TFileListInArchive::GetArchiveProperty(PROPID, PROPVARIANT*) { return E_NOTIMPL; }
+HRESULT TFileListInArchive::GetArchiveProperty(PROPID propID, PROPVARIANT* value) {
+  if (propID != kpidErrorFlags || !HasListing()) return E_NOTIMPL;
+  if (!value) return E_INVALIDARG;
+  SetPropUInt32(value, FErrorFlags);
+  return S_OK;
+}
 
 HRESULT TFileListInArchive::GetNumberOfArchiveProperties(uint32_t*) { return E_NOTIMPL; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The IInArchive surface the three decoder adapters share: item properties answered from
-// their entry list, the property descriptions, no archive-level properties, no nested
-// streams, and reference counting. Each adapter adds Open, Close and Extract.
+// their entry list, the property descriptions, the archive's damage as its only archive-level
+// property, no nested streams, and reference counting. Each adapter adds Open, Close and
+// Extract.
 #include <string>
 
 #include "adapters/file_lists.h"
@@ -28,7 +29,8 @@ class TFileListInArchive
   // 11 properties, described by GetPropertyInfo; the name is never set.
   HRESULT GetNumberOfProperties(uint32_t* numProps) override;
   HRESULT GetPropertyInfo(uint32_t index, engine::BSTR* name, PROPID* propID, engine::VARTYPE* varType) override;
-  // No archive-level properties: E_NOTIMPL, nothing set.
+  // kpidErrorFlags: the kArcError* bits the adapter found (FErrorFlags), while it holds an
+  // open archive. Every other archive-level property: E_NOTIMPL, nothing set.
   HRESULT GetArchiveProperty(PROPID propID, PROPVARIANT* value) override;
   HRESULT GetNumberOfArchiveProperties(uint32_t* numProps) override;
   HRESULT GetArchivePropertyInfo(uint32_t index, engine::BSTR* name, PROPID* propID, engine::VARTYPE* varType) override;
@@ -55,6 +57,9 @@ class TFileListInArchive
 
   engine::TJclCompressionArchive* FArchive;  // the format object that created the adapter; not owned
   TFileList FFileList;
+  // kArcError* bits for the archive as a whole, set by Open: the decoder's entry list broke
+  // off (kArcErrorUnexpectedEnd when the archive ended early, kArcErrorHeaders at a bad record).
+  uint32_t FErrorFlags = 0;
 };
 
 }  // namespace velmor::adapters

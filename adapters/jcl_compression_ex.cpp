@@ -142,6 +142,9 @@ void TDllDecompressArchive::OpenOnFirstUse() {
   if (hr != S_OK) RaiseLibraryCallFailure("Open");
   CheckReaderResult(hr);
   FOpened = true;
+  // What the adapter found wrong with the archive as a whole (an entry list that broke off).
+  damage_ = {};
+  ReadDamageFlags(*reader);
 }
 
 void TDllDecompressArchive::LoadItem(uint32_t index, TJclCompressionItem& item) {

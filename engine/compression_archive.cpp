@@ -234,11 +234,14 @@ ComPtr<IInArchive> TJclCompressionArchive::OpenAnotherReader() {
 }
 
 void TJclCompressionArchive::ReadDamageFlags() {
-  if (!reader_) return;
+  if (reader_) ReadDamageFlags(*reader_);
+}
+
+void TJclCompressionArchive::ReadDamageFlags(IInArchive& reader) {
   uint32_t flags = 0;
   PropVariant v;
-  if (reader_->GetArchiveProperty(kpidErrorFlags, v.Receive()) == S_OK) flags |= v.AsUInt32().value_or(0);
-  if (reader_->GetArchiveProperty(kpidWarningFlags, v.Receive()) == S_OK) flags |= v.AsUInt32().value_or(0);
+  if (reader.GetArchiveProperty(kpidErrorFlags, v.Receive()) == S_OK) flags |= v.AsUInt32().value_or(0);
+  if (reader.GetArchiveProperty(kpidWarningFlags, v.Receive()) == S_OK) flags |= v.AsUInt32().value_or(0);
   if (flags & (kArcErrorHeaders | kArcErrorEncryptedHeaders | kArcErrorUnavailableStart)) damage_.headersError = true;
   if (flags & kArcErrorUnexpectedEnd) damage_.unexpectedEnd = true;
   if (flags & kArcErrorDataAfterEnd) damage_.dataAfterEnd = true;

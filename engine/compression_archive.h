@@ -204,8 +204,10 @@ class TJclCompressionArchive {
   // own reader on this thread.
   HRESULT ExtractWithOneReader(const std::vector<uint32_t>* indices, const std::filesystem::path& dest, bool keepPaths,
                                bool testOnly, ExtractObserver& observer);
-  // Adds the library's error and warning flags for the archive to damage_.
+  // Adds the library's error and warning flags for the archive to damage_ (those of the given
+  // reader: the archive classes that hold their reader themselves).
   void ReadDamageFlags();
+  void ReadDamageFlags(IInArchive& reader);
 
  public:
   // The destination and keep-paths flag of the running extraction (empty / true otherwise).

@@ -27,6 +27,7 @@ enum class TJclCompressionOperationSuccess : uint8_t {
   osWriteError,  // the disk refused the data (read-only, no permission, a folder in the way)
   osDiskFull,    // the disk (or the user's quota) ran out of space while the entry was written
   osLinkTargetMissing,  // a hard link whose target was not extracted (before it) by this run
+  osMemoryLimit,        // decoding the entry needs more memory than Velmor allows
 };
 
 // True for the outcomes that count as a failed entry.
@@ -40,6 +41,7 @@ constexpr bool IsFailure(TJclCompressionOperationSuccess s) {
     case TJclCompressionOperationSuccess::osWriteError:
     case TJclCompressionOperationSuccess::osDiskFull:
     case TJclCompressionOperationSuccess::osLinkTargetMissing:
+    case TJclCompressionOperationSuccess::osMemoryLimit:
       return true;
     default:
       return false;

@@ -30,6 +30,7 @@ std::unique_ptr<EggDecoder> EggDecoder::Load(const std::filesystem::path& folder
                    lib.Resolve("EGG_Test", &d->Test) && lib.Resolve("EGG_GetFileCount", &d->GetFileCount) &&
                    lib.Resolve("EGG_GetFileHeader", &d->GetFileHeader);
   if (!all) return nullptr;
+  lib.Resolve("EGG_GetArchiveDamage", &d->GetArchiveDamage);  // optional: stays null when missing
   return d;
 }
 

@@ -21,8 +21,10 @@ class EggDecoder {
   using TestFn = uint32_t (*)(egg_handle);
   using GetFileCountFn = uint32_t (*)(egg_handle, uint32_t*);
   using GetFileHeaderFn = uint32_t (*)(egg_handle, uint32_t, EggFileHeader*);
+  using GetArchiveDamageFn = uint32_t (*)(egg_handle, uint32_t*);
 
   // Loads folder/UnEGG32.so; null when it is missing or lacks one of the nine entry points.
+  // EGG_GetArchiveDamage is optional (a library without it reports no damage).
   static std::unique_ptr<EggDecoder> Load(const std::filesystem::path& folder);
 
   CreateEggFn CreateEgg = nullptr;
@@ -34,6 +36,7 @@ class EggDecoder {
   TestFn Test = nullptr;
   GetFileCountFn GetFileCount = nullptr;
   GetFileHeaderFn GetFileHeader = nullptr;
+  GetArchiveDamageFn GetArchiveDamage = nullptr;  // null when the library lacks it
 
  private:
   explicit EggDecoder(std::unique_ptr<SharedLibrary> library) : library_(std::move(library)) {}

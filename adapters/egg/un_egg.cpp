@@ -35,11 +35,20 @@ void Wipe(std::u16string& s) {
 int32_t OperationResultOf(int32_t result) {
   switch (result) {
     case EGG_RESULT_SUCCESS: return kOK;
-    case EGG_RESULT_ALGORITHM: return kUnsupportedMethod;
+    case EGG_RESULT_ALGORITHM:
+    case EGG_RESULT_MEMORY_LIMIT: return kUnsupportedMethod;  // refused, not damaged
     case EGG_RESULT_WRONG_PASSWORD:
     case EGG_RESULT_SKIP: return kWrongPassword;  // skipped for want of a password
     default: return kDataError;
   }
+}
+
+// The kArcError* bits for the decoder's EGG_DAMAGE_* bits.
+uint32_t ArchiveErrorFlagsOf(uint32_t damage) {
+  uint32_t flags = 0;
+  if (damage & EGG_DAMAGE_UNEXPECTED_END) flags |= kArcErrorUnexpectedEnd;
+  if (damage & EGG_DAMAGE_HEADERS) flags |= kArcErrorHeaders;
+  return flags;
 }
 
 }  // namespace
@@ -78,13 +87,21 @@ HRESULT TEGGInArchive::Open(IInStream*, const uint64_t*, IArchiveOpenCallback*) 
     if (decoder_.OpenArchive(FEGG_Handle, path.c_str()) != EGG_RESULT_SUCCESS) return E_NOTIMPL;
     FFileList.Clear();
     listIndex_.clear();
+    FErrorFlags = 0;
+    uint32_t damage = EGG_DAMAGE_NONE;
+    if (decoder_.GetArchiveDamage && decoder_.GetArchiveDamage(FEGG_Handle, &damage) == EGG_RESULT_SUCCESS) {
+      FErrorFlags = ArchiveErrorFlagsOf(damage);
+    }
     uint32_t count = 0;
     if (decoder_.GetFileCount(FEGG_Handle, &count) != EGG_RESULT_SUCCESS) return E_NOTIMPL;
     listIndex_.assign(count, -1);
     for (uint32_t i = 0; i < count; ++i) {
       EggFileHeader header{};
       header.size = sizeof(header);
-      if (decoder_.GetFileHeader(FEGG_Handle, i, &header) != EGG_RESULT_SUCCESS) continue;
+      if (decoder_.GetFileHeader(FEGG_Handle, i, &header) != EGG_RESULT_SUCCESS) {
+        FErrorFlags |= kArcErrorHeaders;  // the entry is left out of the list
+        continue;
+      }
       auto file = std::make_unique<TFile>();
       file->Name = common::Utf16ToUtf8(header.fileName ? header.fileName : u"");
       std::replace(file->Name.begin(), file->Name.end(), '\\', '/');
@@ -109,6 +126,7 @@ HRESULT TEGGInArchive::Close() {
   }
   FFileList.Clear();
   listIndex_.clear();
+  FErrorFlags = 0;
   return S_OK;
 }
 
@@ -202,6 +220,7 @@ uint32_t TEGGInArchive::OnEvent(uint32_t message, EggCallbackData& data) {
       if (item.OperationSuccess == OS::osNoOperation) {
         if (result == EGG_RESULT_IO) item.OperationSuccess = OS::osWriteError;
         if (result == EGG_RESULT_FILE) item.OperationSuccess = OS::osUnsafePath;
+        if (result == EGG_RESULT_MEMORY_LIMIT) item.OperationSuccess = OS::osMemoryLimit;
       }
       if (!run->report.Finish(OperationResultOf(result))) run->cancelled = true;
       return EGG_RESULT_SUCCESS;

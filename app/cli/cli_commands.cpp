@@ -75,7 +75,8 @@ int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream&
   if (!Open(session, archive, err)) return kExitCannotOpen;
   for (const auto* item : session.SortedItems()) out << ListLine(*item) << '\n';
   out.flush();
-  return kExitOk;
+  // A list that broke off at damage is not the whole archive.
+  return ReportDamage(*session.Archive(), err) ? kExitEntryFailed : kExitOk;
 }
 
 int CommandListNames(app::Tzip_dm& session, const std::string& archive, int limit, std::ostream& out,

@@ -18,7 +18,8 @@ constexpr int kExitUsage = 64;
 // One line per entry in the session's sorted order, tab-separated: kind (D or F), size,
 // packed size, CRC (8 upper-case hex digits, empty when the format has none), encrypted
 // (1 or 0), path. The path is escaped (common::EscapeControls): a backslash, tab, line break or
-// other control character in a name never breaks the line or its columns.
+// other control character in a name never breaks the line or its columns. An archive found
+// damaged (entries may be missing) is said on err and answers kExitEntryFailed.
 int CommandList(app::Tzip_dm& session, const std::string& archive, std::ostream& out, std::ostream& err);
 
 // The paths of the first `limit` files in the archive's own order (folders skipped), one a

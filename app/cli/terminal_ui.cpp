@@ -44,6 +44,7 @@ const char* OutcomeWord(OS s) {
     case OS::osCRCError: return "FAILED (CRC error)";
     case OS::osDataError: return "FAILED (data error)";
     case OS::osUnsupportedMethod: return "FAILED (unsupported method)";
+    case OS::osMemoryLimit: return "FAILED (needs more memory than Velmor allows)";
     default: return "NOT DONE";
   }
 }

@@ -12,6 +12,7 @@ std::string OutcomeText(OS s) {
   if (s == OS::osWrongPassword) return _T("실패 (암호 오류)");
   if (s == OS::osDiskFull) return _T("실패 (디스크 공간 부족)");
   if (s == OS::osLinkTargetMissing) return _T("실패 (링크 대상 없음)");
+  if (s == OS::osMemoryLimit) return _T("실패 (Velmor가 허용하는 것보다 많은 메모리 필요)");
   if (engine::IsFailure(s)) return _T("실패");
   return {};
 }

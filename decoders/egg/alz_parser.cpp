@@ -2,6 +2,7 @@
 // an optional "ELZ\1" comment section, and a 16-byte trailer "CLZ\1", u32 comment-section
 // size, u32, "CLZ\2".
 #include <array>
+#include <optional>
 
 #include "archive_parser.h"
 #include "byte_cursor.h"
@@ -24,12 +25,13 @@ uint32_t LoadU32(const std::vector<uint8_t>& bytes, size_t at) {
          (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
-// The comment-section size recorded in the final trailer, if the trailer is intact.
-uint32_t TrailerCommentSize(ByteSource& source) {
-  if (source.Size() < 24) return 0;
+// The comment-section size recorded in the final trailer; nullopt when the trailer is not
+// there (the archive was cut short).
+std::optional<uint32_t> TrailerCommentSize(ByteSource& source) {
+  if (source.Size() < 24) return std::nullopt;
   std::vector<uint8_t> tail(16);
-  if (source.ReadAt(source.Size() - 16, tail) != 16) return 0;
-  if (LoadU32(tail, 0) != kAlzEnd || LoadU32(tail, 12) != kAlzLastEnd) return 0;
+  if (source.ReadAt(source.Size() - 16, tail) != 16) return std::nullopt;
+  if (LoadU32(tail, 0) != kAlzEnd || LoadU32(tail, 12) != kAlzLastEnd) return std::nullopt;
   return LoadU32(tail, 4);
 }
 
@@ -126,36 +128,42 @@ ArchiveListing ParseAlz(ByteSource& source) {
   cursor.U16();  // volume number
   ArchiveListing listing;
   listing.kind = ArchiveKind::Alz;
-  const uint32_t commentSize = TrailerCommentSize(source);
+  const std::optional<uint32_t> trailerCommentSize = TrailerCommentSize(source);
+  const uint32_t commentSize = trailerCommentSize.value_or(0);
   try {
     for (;;) {
       if (cursor.Remaining() < 4) {
-        listing.complete = false;
+        listing.end = ListingEnd::Truncated;  // no trailer
         break;
       }
       const uint64_t recordStart = cursor.Position();
       const uint32_t sig = cursor.U32();
       if (sig == kAlzFile) {
         if (!ReadEntry(cursor, listing)) {
-          listing.complete = false;
+          listing.end = ListingEnd::Truncated;
           break;
         }
       } else if (sig == kAlzComments) {
         // The section's size (signature included) is known only from the trailer.
-        if (commentSize <= 4 || commentSize > cursor.Remaining() + 4) break;
+        if (commentSize <= 4 || commentSize > cursor.Remaining() + 4) {
+          listing.end = trailerCommentSize ? ListingEnd::Damaged : ListingEnd::Truncated;
+          break;
+        }
         const uint64_t end = recordStart + commentSize;
         ReadComments(cursor, end, listing);
         cursor.Seek(end);
       } else if (sig == kAlzEnd || sig == kAlzLastEnd || sig == kAlzMoreEnd) {
         break;
       } else {
-        listing.complete = false;
+        listing.end = ListingEnd::Damaged;
         break;
       }
     }
+  } catch (const TruncatedError&) {
+    listing.end = ListingEnd::Truncated;
   } catch (const DecodeError& e) {
     if (e.outcome() != Outcome::Damaged) throw;
-    listing.complete = false;
+    listing.end = ListingEnd::Damaged;
   }
   return listing;
 }

@@ -49,11 +49,19 @@ struct ArchiveEntry {
   bool unsupported = false;
 };
 
+// How the walk over the entry records ended.
+enum class ListingEnd : uint8_t {
+  Complete,   // at the archive's end marker or trailer
+  Truncated,  // the input ended first: the archive was cut short, or a volume of the set is missing
+  Damaged,    // at a record that cannot be read, or where the names passed the parser's budget
+};
+
 struct ArchiveListing {
   ArchiveKind kind = ArchiveKind::Egg;
   std::vector<ArchiveEntry> entries;
   std::string comment;  // archive comment, UTF-8
-  bool complete = true;  // false when the walk broke off at damaged or missing data
+  ListingEnd end = ListingEnd::Complete;  // entries after a Truncated or Damaged end are missing
+  bool complete() const { return end == ListingEnd::Complete; }
 };
 
 inline constexpr uint32_t kAttrReadOnly = 0x01;

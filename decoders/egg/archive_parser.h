@@ -13,7 +13,7 @@ std::optional<ArchiveKind> DetectArchiveKind(ByteSource& source);
 
 // Reads the entry list. Throws DecodeError(TypeMismatch) when the stream is neither kind
 // and DecodeError(Damaged) when its header is unreadable; damage further on ends the list
-// early with complete = false.
+// early, with end saying whether the input ran out (Truncated) or a record was bad (Damaged).
 ArchiveListing ParseArchive(ByteSource& source);
 
 ArchiveListing ParseAlz(ByteSource& source);

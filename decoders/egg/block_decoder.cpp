@@ -173,7 +173,7 @@ void UnLzma(PackedInput& input, BoundedOutput& out) {
   // with would only end in a data error after the memory was spent.
   const uint64_t needed = std::max<uint64_t>(std::min<uint64_t>(options.dict_size, out.Left()), LZMA_DICT_SIZE_MIN);
   if (needed > kMaxLzmaDictionary) {
-    throw DecodeError(Outcome::Unsupported, "LZMA dictionary larger than " +
+    throw DecodeError(Outcome::MemoryLimit, "LZMA dictionary larger than " +
                                                 std::to_string(kMaxLzmaDictionary >> 20) + " MiB");
   }
   options.dict_size = static_cast<uint32_t>(needed);
@@ -185,7 +185,7 @@ void UnLzma(PackedInput& input, BoundedOutput& out) {
   LzmaStream stream;
   lzma_stream* s = stream.get();
   const lzma_ret started = lzma_raw_decoder(s, filters);
-  if (started == LZMA_MEM_ERROR) throw DecodeError(Outcome::Unsupported, "not enough memory for the LZMA dictionary");
+  if (started == LZMA_MEM_ERROR) throw DecodeError(Outcome::MemoryLimit, "not enough memory for the LZMA dictionary");
   if (started != LZMA_OK) ThrowDamaged("LZMA decoder refused the properties");
 
   std::span<uint8_t> in = Buffers().in, chunk = Buffers().out;
@@ -203,7 +203,7 @@ void UnLzma(PackedInput& input, BoundedOutput& out) {
     const size_t produced = chunk.size() - s->avail_out;
     out.Write(chunk.data(), produced);
     if (rc == LZMA_STREAM_END) return;
-    if (rc == LZMA_MEM_ERROR) throw DecodeError(Outcome::Unsupported, "not enough memory for the LZMA dictionary");
+    if (rc == LZMA_MEM_ERROR) throw DecodeError(Outcome::MemoryLimit, "not enough memory for the LZMA dictionary");
     if (rc != LZMA_OK) ThrowDamaged("LZMA data is corrupt");
     if (inputEnded && s->avail_in == 0 && produced == 0) ThrowDamaged("LZMA data ends early");
   }

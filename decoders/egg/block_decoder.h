@@ -23,15 +23,16 @@ class OutputSink {
 
 // Decodes the whole block into sink. Throws DecodeError(Damaged) when the data is corrupt,
 // ends early, or yields more or fewer bytes than unpackedSize; DecodeError(Unsupported) for
-// a method this library does not decode.
+// a method this library does not decode; DecodeError(MemoryLimit) for data that needs more
+// memory than the library allows or can get.
 void DecodeBlock(Compression compression, PackedInput& input, uint64_t unpackedSize, OutputSink& sink);
 
 inline constexpr size_t kChunkSize = 64 * 1024;
 
 // The largest LZMA dictionary this library allocates (128 MiB: twice what the largest presets
 // of 7-Zip and xz use). A block's dictionary is its declared size, but never more than the
-// block's unpacked size; a block that would still need more is refused as unsupported
-// (DecodeError(Unsupported)) before anything is allocated.
+// block's unpacked size; a block that would still need more is refused for the memory it
+// needs (DecodeError(MemoryLimit)) before anything is allocated.
 inline constexpr uint32_t kMaxLzmaDictionary = 128u * 1024 * 1024;
 
 }  // namespace velmor::egg

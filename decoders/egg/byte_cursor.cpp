@@ -12,23 +12,23 @@ ByteCursor::ByteCursor(ByteSource& source, uint64_t position)
     : source_(source), size_(source.Size()), position_(position) {}
 
 void ByteCursor::Seek(uint64_t position) {
-  if (position > size_) ThrowDamaged("seek past the end of the archive");
+  if (position > size_) ThrowTruncated("seek past the end of the archive");
   position_ = position;
 }
 
 void ByteCursor::Skip(uint64_t count) {
-  if (count > Remaining()) ThrowDamaged("archive ends inside a record");
+  if (count > Remaining()) ThrowTruncated("archive ends inside a record");
   position_ += count;
 }
 
 void ByteCursor::Need(size_t count) {
-  if (count > Remaining()) ThrowDamaged("archive ends inside a header");
+  if (count > Remaining()) ThrowTruncated("archive ends inside a header");
   if (position_ >= bufferStart_ && position_ + count <= bufferStart_ + bufferLength_) return;
   const size_t want = count > kReadAhead ? count : kReadAhead;
   buffer_.resize(want);
   bufferStart_ = position_;
   bufferLength_ = source_.ReadAt(position_, buffer_);
-  if (bufferLength_ < count) ThrowDamaged("archive ends inside a header");
+  if (bufferLength_ < count) ThrowTruncated("archive ends inside a header");
 }
 
 uint8_t ByteCursor::U8() {

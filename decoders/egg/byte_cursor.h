@@ -1,6 +1,6 @@
 #pragma once
 // Sequential little-endian reading of header fields from a ByteSource, through a small
-// read-ahead buffer. Reading past the end throws DecodeError(Damaged).
+// read-ahead buffer. Reading or seeking past the end throws TruncatedError.
 #include <cstdint>
 #include <string>
 #include <vector>

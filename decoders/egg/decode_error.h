@@ -18,6 +18,7 @@ enum class Outcome : uint32_t {
   Damaged = 7,
   Unsupported = 8,
   WrongPassword = 9,
+  MemoryLimit = 10,  // decoding needs more memory than the library allows (or can get)
 };
 
 // Thrown for damaged, truncated or otherwise unusable input and for I/O failures.
@@ -30,6 +31,14 @@ class DecodeError : public std::runtime_error {
   Outcome outcome_;
 };
 
+// A DecodeError(Damaged) that says the input ended before the bytes a record or its data
+// needs: the archive was cut short (or a volume of the set is missing).
+class TruncatedError : public DecodeError {
+ public:
+  explicit TruncatedError(const std::string& what) : DecodeError(Outcome::Damaged, what) {}
+};
+
 [[noreturn]] inline void ThrowDamaged(const std::string& what) { throw DecodeError(Outcome::Damaged, what); }
+[[noreturn]] inline void ThrowTruncated(const std::string& what) { throw TruncatedError(what); }
 
 }  // namespace velmor::egg

@@ -57,7 +57,7 @@ Outcome DecoderSession::Open(const std::filesystem::path& archive) {
   try {
     std::unique_ptr<ByteSource> source = OpenVolumeSet(archive);
     ArchiveListing listing = ParseArchive(*source);
-    if (!listing.complete && listing.entries.empty()) return Outcome::Damaged;
+    if (!listing.complete() && listing.entries.empty()) return Outcome::Damaged;
     std::vector<std::u16string> names, comments;
     for (const ArchiveEntry& e : listing.entries) {
       names.push_back(common::Utf8ToUtf16(e.name));
@@ -81,6 +81,15 @@ void DecoderSession::Close() {
   names_.clear();
   comments_.clear();
   passwords_.Forget();
+}
+
+uint32_t DecoderSession::DamageFlags() const {
+  switch (listing_.end) {
+    case ListingEnd::Complete: return EGG_DAMAGE_NONE;
+    case ListingEnd::Truncated: return EGG_DAMAGE_UNEXPECTED_END;
+    case ListingEnd::Damaged: return EGG_DAMAGE_HEADERS;
+  }
+  return EGG_DAMAGE_HEADERS;
 }
 
 bool DecoderSession::FillHeader(uint32_t index, EggFileHeader* header) const {
@@ -157,7 +166,7 @@ Outcome DecoderSession::ExtractOne(uint32_t index, bool writeFiles, bool* cancel
   } catch (const DecodeError& e) {
     outcome = e.outcome();
   } catch (const std::bad_alloc&) {
-    outcome = Outcome::Unsupported;  // needs more memory than there is: refused, not damaged
+    outcome = Outcome::MemoryLimit;  // needs more memory than there is: refused, not damaged
   } catch (const std::exception&) {
     outcome = Outcome::Fail;
   }

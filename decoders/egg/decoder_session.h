@@ -27,6 +27,8 @@ class DecoderSession {
 
   uint32_t Count() const { return static_cast<uint32_t>(listing_.entries.size()); }
   bool FillHeader(uint32_t index, EggFileHeader* header) const;
+  // EGG_DAMAGE_* bits: how the open archive's entry list ended (see EGG_GetArchiveDamage).
+  uint32_t DamageFlags() const;
 
   // Extracts (writing files) or tests (decoding only) every entry; see EGG_Extract.
   Outcome Run(bool writeFiles);

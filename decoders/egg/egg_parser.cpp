@@ -44,7 +44,7 @@ FieldHeader ReadFieldHeader(ByteCursor& cursor) {
   FieldHeader field;
   field.flags = cursor.U8();
   const uint64_t size = (field.flags & kFieldLongSize) ? cursor.U32() : cursor.U16();
-  if (size > cursor.Remaining()) ThrowDamaged("EGG field runs past the end of the archive");
+  if (size > cursor.Remaining()) ThrowTruncated("EGG field runs past the end of the archive");
   field.end = cursor.Position() + size;
   return field;
 }
@@ -217,14 +217,14 @@ class EggWalker {
     entry.crc = static_cast<uint32_t>(crc);
     listing_.entries.push_back(std::move(entry));
     entryById_[fileId] = listing_.entries.size() - 1;
-    if (!dataPresent) throw DecodeError(Outcome::Damaged, "EGG entry data cut short");
+    if (!dataPresent) ThrowTruncated("EGG entry data cut short");
   }
 
   void Walk(bool solid) {
     solid_ = solid;
     for (;;) {
       if (cursor_.Remaining() < 4) {
-        listing_.complete = false;
+        listing_.end = ListingEnd::Truncated;  // no end marker
         return;
       }
       const uint32_t sig = cursor_.U32();
@@ -238,7 +238,7 @@ class EggWalker {
       } else if (sig == kEggDummy) {
         cursor_.Seek(ReadFieldHeader(cursor_).end);
       } else {
-        listing_.complete = false;
+        listing_.end = ListingEnd::Damaged;
         return;
       }
     }
@@ -263,9 +263,11 @@ ArchiveListing ParseEgg(ByteSource& source) {
   EggWalker walker(cursor, listing);
   try {
     walker.Walk(header.solid);
+  } catch (const TruncatedError&) {
+    listing.end = ListingEnd::Truncated;
   } catch (const DecodeError& e) {
     if (e.outcome() != Outcome::Damaged) throw;
-    listing.complete = false;
+    listing.end = ListingEnd::Damaged;
   }
   return listing;
 }

@@ -109,6 +109,11 @@ EGG_API uint32_t EGG_GetFileHeader(egg_handle handle, uint32_t index, EggFileHea
   return handle->session.FillHeader(index, header) ? EGG_RESULT_SUCCESS : EGG_RESULT_FAIL;
 }
 
+EGG_API uint32_t EGG_GetArchiveDamage(egg_handle handle, uint32_t* flags) {
+  if (handle == nullptr || flags == nullptr || !handle->session.IsOpen()) return EGG_RESULT_FAIL;
+  *flags = handle->session.DamageFlags();
+  return EGG_RESULT_SUCCESS;
+}
 
 // Hands this library's temporary-file registrations to the loading program's table, so that
 // the program's signal handler also removes the part files this library is writing.

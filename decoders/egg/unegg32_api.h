@@ -44,6 +44,17 @@ extern "C" {
 #define EGG_RESULT_FORMAT 7          /* damaged or truncated data, CRC mismatch */
 #define EGG_RESULT_ALGORITHM 8       /* compression or encryption method not supported */
 #define EGG_RESULT_WRONG_PASSWORD 9
+#define EGG_RESULT_MEMORY_LIMIT 10   /* the entry needs more memory than the decoder allows (an
+                                        LZMA dictionary over its 128 MiB limit) or can get; added
+                                        after the codes above: a caller that does not know it
+                                        should count it as a failure */
+
+/* Bits answered by EGG_GetArchiveDamage: how the open archive's entry list ended. */
+#define EGG_DAMAGE_NONE 0
+#define EGG_DAMAGE_UNEXPECTED_END 0x1 /* the archive (or the last volume found) ends before its
+                                         end marker: cut short, or a volume is missing */
+#define EGG_DAMAGE_HEADERS 0x2        /* a record that cannot be read, or names longer in total
+                                         than the decoder allows for the archive's size */
 
 /* Event codes passed to the callback as its message type. */
 #define EGG_EVENT_OUTPUT_PATH 1    /* fill text with the entry's full output path; answer 1 to
@@ -102,7 +113,8 @@ EGG_API uint32_t EGG_DestroyEgg(egg_handle* handle);
 /* Opens an archive and reads its entry list. Split archives are followed from the given
  * volume: ALZ name.alz, name.a00, name.a01 ...; EGG volumes chained by their header IDs
  * (name.vol1.egg, name.vol2.egg ...). An archive whose list breaks off after some complete
- * entries opens with those entries; one that cannot be read at all answers an error. */
+ * entries opens with those entries (EGG_GetArchiveDamage then says why the list is short);
+ * one that cannot be read at all answers an error. */
 EGG_API uint32_t EGG_OpenArchive(egg_handle handle, const char16_t* archivePath);
 
 /* Closes the open archive, if any. */
@@ -124,6 +136,13 @@ EGG_API uint32_t EGG_GetFileCount(egg_handle handle, uint32_t* count);
 
 /* Fills *header for the entry at index (0 to count-1). */
 EGG_API uint32_t EGG_GetFileHeader(egg_handle handle, uint32_t index, EggFileHeader* header);
+
+/* Sets *flags to the EGG_DAMAGE_* bits of the open archive: 0 when its entry list reached the
+ * archive's end marker; otherwise entries after the last one listed may be missing. Answers
+ * EGG_RESULT_FAIL (and leaves *flags alone) when no archive is open. Added after the nine
+ * entry points above: a caller that finds it missing in an older library knows nothing
+ * about damage. */
+EGG_API uint32_t EGG_GetArchiveDamage(egg_handle handle, uint32_t* flags);
 
 #ifdef __cplusplus
 }

@@ -3,7 +3,8 @@
 // ("" or ".") or an absolute path is refused and reported so, never written under the
 // archive's own name or below the destination; an entry that fails leaves nothing behind,
 // not even the folders made for it; names that differ only in undecodable bytes stay two
-// files; an LZMA dictionary beyond the decoder's limit is reported as unsupported.
+// files; an LZMA dictionary beyond the decoder's limit is reported as needing more memory
+// than Velmor allows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,8 +202,8 @@ TEST(HostileEntries, NamesDifferingInUndecodableBytesAreTwoFiles) {
 }
 
 // 1 MiB of data claiming 1 GiB and a 512 MiB dictionary: refused before the dictionary is
-// allocated, and reported as an unsupported method rather than damaged data.
-TEST(HostileEntries, AnLzmaDictionaryBeyondTheLimitIsReportedUnsupported) {
+// allocated, and reported as needing more memory than Velmor allows rather than damaged data.
+TEST(HostileEntries, AnLzmaDictionaryBeyondTheLimitIsRefusedForItsMemory) {
   const std::string zeros(1 << 20, '\0');
   EggFixture egg;
   EggFixtureFile file;
@@ -215,7 +216,7 @@ TEST(HostileEntries, AnLzmaDictionaryBeyondTheLimitIsReportedUnsupported) {
   WriteFile(sandbox / "dictionary.egg", egg.Build());
   const CliRun run = ExtractWithCli(sandbox / "dictionary.egg", sandbox / "dest");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("FAILED (unsupported method)\t"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("FAILED (needs more memory than Velmor allows)\t"), std::string::npos) << run.output;
   EXPECT_TRUE(EverythingBelow(sandbox / "dest").empty());
 }
 
@@ -249,16 +250,20 @@ TEST(HostileEntries, HostileShapesStayWithinAFewHundredMiB) {
   WriteFile(sandbox / "dictionary.egg", dictionary.Build());
 
   const std::string limited = "prlimit --as=" + std::to_string(384u << 20) + " " + Cli();
+  // The list stops at the name budget: what it holds is listed, and the archive is said to be
+  // damaged.
   std::string listing;
-  EXPECT_EQ(RunCommand(limited + " l " + ShellQuote((sandbox / "parents.egg").string()), &listing), 0)
+  EXPECT_EQ(RunCommand(limited + " l " + ShellQuote((sandbox / "parents.egg").string()), &listing), 1)
       << listing.substr(0, 500);
-  EXPECT_GT(Count(listing, "\n"), 1u);
+  EXPECT_GT(Count(listing, "\n"), 2u);
+  EXPECT_NE(listing.find("velmor-cli: the archive is damaged (headers error); entries may be missing\n"),
+            std::string::npos);
   std::string extraction;
   EXPECT_EQ(RunCommand(limited + " x " + ShellQuote((sandbox / "dictionary.egg").string()) + " " +
                            ShellQuote((sandbox / "dest").string()) + " </dev/null",
                        &extraction),
             1);
-  EXPECT_NE(extraction.find("FAILED (unsupported method)\t"), std::string::npos) << extraction;
+  EXPECT_NE(extraction.find("FAILED (needs more memory than Velmor allows)\t"), std::string::npos) << extraction;
 }
 
 }  // namespace

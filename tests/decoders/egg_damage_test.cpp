@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "egg_fixture_builders.h"
 #include "egg_library.h"
 #include "support/test_support.h"
 
@@ -14,10 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Extracts whatever opens; every entry reported as extracted must match its CRC.
-void ExpectCleanOutcome(const fs::path& archive, const std::string& password) {
+// Extracts whatever opens; every entry reported as extracted must match its CRC. An archive
+// cut short that still opens says that entries may be missing.
+void ExpectCleanOutcome(const fs::path& archive, const std::string& password, bool cutShort = false) {
   EggHandle handle;
   if (handle.Open(archive) != 1u) return;  // refusing the archive is a clean outcome
+  if (cutShort) EXPECT_EQ(handle.Damage(), static_cast<uint32_t>(EGG_DAMAGE_UNEXPECTED_END));
   const auto entries = handle.List();
   const fs::path dest = MakeTempDir();
   handle.ExtractAllTo(dest);
@@ -49,7 +52,7 @@ TEST(EggDamage, TruncatedArchivesFailCleanly) {
       SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(length));
       const fs::path cut = MakeTempDir() / file;
       WriteFile(cut, bytes.substr(0, length));
-      ExpectCleanOutcome(cut, PasswordFor(file));
+      ExpectCleanOutcome(cut, PasswordFor(file), /*cutShort=*/true);
     }
   }
 }
@@ -101,6 +104,72 @@ TEST(EggDamage, CorruptDeflateDataIsReportedPerEntry) {
   }
   EXPECT_EQ(results, (std::vector<int32_t>{1, 1, EGG_RESULT_FORMAT}));
   EXPECT_FALSE(fs::exists(dest / "lorems/lorem_ipsum.txt"));
+}
+
+// An entry list that breaks off still opens with the entries before the break, and the
+// library says that entries may be missing: EGG_DAMAGE_UNEXPECTED_END where the archive ends
+// early, EGG_DAMAGE_HEADERS at a record it cannot read or where the names pass their budget.
+TEST(EggDamage, AListThatBreaksOffSaysWhyAfterItsFirstEntries) {
+  const ThreeFileArchive threeEgg = ThreeFileEgg(), threeAlz = ThreeFileAlz();
+  const std::string &egg = threeEgg.bytes, &alz = threeAlz.bytes;
+  const size_t eggThird = threeEgg.thirdRecord, eggName = threeEgg.thirdName;
+  const size_t alzThird = threeAlz.thirdRecord, alzName = threeAlz.thirdName;
+  auto replaced = [](std::string bytes, size_t at, const std::string& with) {
+    return bytes.replace(at, with.size(), with);
+  };
+  const std::string alzWithComment = ThreeFileAlz({{0xFFFFFFFFu, "an archive comment"}}).bytes;
+  const size_t overBudgetChildren = 100;
+  const struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    size_t entries;  // listed
+    uint32_t damage;
+  } cases[] = {
+      {"EGG whole", "a.egg", egg, 3, EGG_DAMAGE_NONE},
+      {"EGG cut before the third entry", "a.egg", egg.substr(0, eggThird), 2, EGG_DAMAGE_UNEXPECTED_END},
+      {"EGG cut just before the third name", "a.egg", egg.substr(0, eggName), 2,
+       EGG_DAMAGE_UNEXPECTED_END},
+      {"EGG cut inside the third name's field header", "a.egg", egg.substr(0, eggName + 5), 2,
+       EGG_DAMAGE_UNEXPECTED_END},
+      {"EGG cut inside the third name", "a.egg", egg.substr(0, eggName + 8), 2,
+       EGG_DAMAGE_UNEXPECTED_END},
+      {"EGG cut inside the second entry's data", "a.egg", egg.substr(0, eggThird - 3), 2, EGG_DAMAGE_UNEXPECTED_END},
+      {"EGG without its final end marker", "a.egg", egg.substr(0, egg.size() - 4), 3, EGG_DAMAGE_UNEXPECTED_END},
+      {"EGG with a record of no known kind", "a.egg", replaced(egg, eggThird, "XXXX"), 2, EGG_DAMAGE_HEADERS},
+      {"EGG whose names pass the budget", "p.egg", EggOverTheNameBudget(overBudgetChildren), 0, EGG_DAMAGE_HEADERS},
+      {"ALZ whole", "a.alz", alz, 3, EGG_DAMAGE_NONE},
+      {"ALZ cut before the third entry", "a.alz", alz.substr(0, alzThird), 2, EGG_DAMAGE_UNEXPECTED_END},
+      {"ALZ cut inside the third header", "a.alz", alz.substr(0, alzThird + 10), 2, EGG_DAMAGE_UNEXPECTED_END},
+      {"ALZ cut just before the third name", "a.alz", alz.substr(0, alzName), 2,
+       EGG_DAMAGE_UNEXPECTED_END},
+      {"ALZ without its trailer", "a.alz", alz.substr(0, alz.size() - 16), 3, EGG_DAMAGE_UNEXPECTED_END},
+      {"ALZ cut inside its comments", "a.alz", alzWithComment.substr(0, alzWithComment.size() - 20), 3,
+       EGG_DAMAGE_UNEXPECTED_END},
+      {"ALZ with a record of no known kind", "a.alz", replaced(alz, alzThird, "XLZ\x01"), 2, EGG_DAMAGE_HEADERS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = MakeTempDir() / c.file;
+    WriteFile(path, c.bytes);
+    EggHandle handle;
+    ASSERT_EQ(handle.Open(path), 1u);
+    const auto entries = handle.List();
+    if (c.entries == 0) {  // over the budget: some of the children, never all
+      EXPECT_GT(entries.size(), 2u);
+      EXPECT_LT(entries.size(), overBudgetChildren + 1);
+    } else {
+      ASSERT_EQ(entries.size(), c.entries);
+      for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].name, std::string(1, 'a' + i) + ".txt");
+    }
+    EXPECT_EQ(handle.Damage(), c.damage);
+  }
+
+  // The query needs an open archive.
+  EggHandle closed;
+  uint32_t flags = 7;
+  EXPECT_EQ(EggLibrary().getArchiveDamage(closed.raw(), &flags), static_cast<uint32_t>(EGG_RESULT_FAIL));
+  EXPECT_EQ(flags, 7u);
 }
 
 }  // namespace

@@ -93,6 +93,64 @@ std::string EggFixture::Build() const {
   return out;
 }
 
+namespace {
+
+EggFixture EggOfFiles(size_t count) {
+  EggFixture egg;
+  for (size_t i = 0; i < count; ++i) {
+    EggFixtureFile f;
+    f.name = std::string(1, static_cast<char>('a' + i)) + ".txt";
+    f.blocks = {"contents of " + f.name};
+    egg.files.push_back(f);
+  }
+  return egg;
+}
+
+AlzFixture AlzOfFiles(size_t count, const std::vector<std::pair<uint32_t, std::string>>& comments) {
+  AlzFixture alz;
+  for (size_t i = 0; i < count; ++i) {
+    AlzFixtureFile f;
+    f.name = std::string(1, static_cast<char>('a' + i)) + ".txt";
+    f.data = "contents of " + f.name;
+    alz.files.push_back(f);
+  }
+  alz.comments = comments;
+  return alz;
+}
+
+}  // namespace
+
+ThreeFileArchive ThreeFileEgg() {
+  ThreeFileArchive a;
+  a.bytes = EggOfFiles(3).Build();
+  a.thirdRecord = EggOfFiles(2).Build().size() - 4;  // 4: the final End marker
+  a.thirdName = a.thirdRecord + 16;                    // signature, ID, size
+  return a;
+}
+
+ThreeFileArchive ThreeFileAlz(const std::vector<std::pair<uint32_t, std::string>>& comments) {
+  ThreeFileArchive a;
+  a.bytes = AlzOfFiles(3, comments).Build();
+  a.thirdRecord = AlzOfFiles(2, {}).Build().size() - 16;  // 16: the trailer
+  a.thirdName = a.thirdRecord + 27;                       // the fixed fields before the name
+  return a;
+}
+
+std::string EggOverTheNameBudget(size_t children) {
+  EggFixture egg;
+  EggFixtureFile folder;
+  folder.name = std::string(60000, 'P');
+  folder.attributes = 0x80;
+  egg.files.push_back(folder);
+  for (size_t i = 0; i < children; ++i) {
+    EggFixtureFile child;
+    child.name = "c" + std::to_string(i);
+    child.parentId = 0;
+    egg.files.push_back(child);
+  }
+  return egg.Build();
+}
+
 std::vector<std::string> SplitEggArchive(const std::string& archive, const std::vector<size_t>& cuts,
                                          const std::vector<uint32_t>& volumeIds) {
   constexpr size_t kPlainHeader = 18;  // signature, version, ID, reserved, End

@@ -52,6 +52,22 @@ struct AlzFixture {
   std::string Build() const;
 };
 
+// Three small stored files a.txt, b.txt and c.txt ("contents of a.txt", ...), and where the
+// third one's record and its name start: the places to cut an archive short.
+struct ThreeFileArchive {
+  std::string bytes;
+  size_t thirdRecord = 0;
+  size_t thirdName = 0;  // EGG: the name field's signature; ALZ: the name's first byte
+};
+ThreeFileArchive ThreeFileEgg();
+ThreeFileArchive ThreeFileAlz(const std::vector<std::pair<uint32_t, std::string>>& comments = {});
+
+// An EGG whose list stops at the decoder's name budget: a folder with a 60,000-byte name and
+// `children` files that name it as their parent. Each child's full path takes 60 KB of the
+// budget (1 MiB plus 8 bytes per archive byte) for about 40 bytes of archive, so the list
+// stops after a few dozen children.
+std::string EggOverTheNameBudget(size_t children);
+
 // An EGG LZMA block (method 4) holding data: two version bytes, u16 5, lc/lp/pb and the
 // dictionary size as declared (whatever the data was packed with), then raw LZMA1 data.
 std::string EggLzmaBlock(const std::string& data, uint32_t declaredDictionary);

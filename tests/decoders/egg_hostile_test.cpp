@@ -116,8 +116,8 @@ TEST(EggHostile, LzmaDictionaryIsCappedByTheDataAndRefusedBeyondTheLimit) {
   } cases[] = {
       // 512 MiB declared, 1 MiB of data: the dictionary needs no more than the data.
       {"data smaller than the dictionary", static_cast<uint32_t>(kMiB), EGG_RESULT_SUCCESS},
-      // 1 GiB claimed: a dictionary of 512 MiB would be honoured; refused instead.
-      {"dictionary beyond the limit", 1024u * kMiB, EGG_RESULT_ALGORITHM},
+      // 1 GiB claimed: a dictionary of 512 MiB would be honoured; refused for the memory it needs.
+      {"dictionary beyond the limit", 1024u * kMiB, EGG_RESULT_MEMORY_LIMIT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,7 +139,7 @@ TEST(EggHostile, LzmaDictionaryIsCappedByTheDataAndRefusedBeyondTheLimit) {
       }
       return 102;
     });
-    EXPECT_EQ(status, c.expected) << "8: unsupported, 7: data error, 1: extracted";
+    EXPECT_EQ(status, c.expected) << "10: over the memory limit, 8: unsupported, 7: data error, 1: extracted";
     if (c.expected == EGG_RESULT_SUCCESS) {
       EXPECT_EQ(ReadFile(dest / "zeros.bin"), zeros);
     } else {

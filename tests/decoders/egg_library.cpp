@@ -36,6 +36,7 @@ EggFunctions LoadFunctions() {
   Resolve(module, "EGG_Test", &f.test);
   Resolve(module, "EGG_GetFileCount", &f.getFileCount);
   Resolve(module, "EGG_GetFileHeader", &f.getFileHeader);
+  Resolve(module, "EGG_GetArchiveDamage", &f.getArchiveDamage);
   return f;
 }
 
@@ -97,6 +98,17 @@ std::vector<EggEntryInfo> EggHandle::List() {
 
 uint32_t EggHandle::Extract() { return EggLibrary().extract(handle_); }
 uint32_t EggHandle::Test() { return EggLibrary().test(handle_); }
+
+uint32_t EggHandle::Damage() {
+  const auto query = EggLibrary().getArchiveDamage;
+  uint32_t flags = 0xFFFFFFFFu;
+  if (query == nullptr) {
+    ADD_FAILURE() << "the library cannot say whether the archive is damaged";
+  } else {
+    EXPECT_EQ(query(handle_, &flags), 1u) << "no archive open";
+  }
+  return flags;
+}
 
 void EggHandle::ExtractAllTo(const std::filesystem::path& destination) {
   if (names_.empty()) List();

@@ -30,7 +30,7 @@ struct EggEvent {
   int32_t result = 0;  // EGG_EVENT_ENTRY_FINISH only
 };
 
-// The nine entry points of the loaded library.
+// The entry points of the loaded library: the nine of the original interface and the damage query.
 struct EggFunctions {
   decltype(&EGG_IsValidArchive) isValidArchive = nullptr;
   decltype(&EGG_CreateEgg) createEgg = nullptr;
@@ -41,6 +41,7 @@ struct EggFunctions {
   decltype(&EGG_Test) test = nullptr;
   decltype(&EGG_GetFileCount) getFileCount = nullptr;
   decltype(&EGG_GetFileHeader) getFileHeader = nullptr;
+  decltype(&EGG_GetArchiveDamage) getArchiveDamage = nullptr;
 };
 
 // Loaded once per test process; fails the test when the library or a name is missing.
@@ -63,6 +64,8 @@ class EggHandle {
   std::vector<EggEntryInfo> List();
   uint32_t Extract();
   uint32_t Test();
+  // The EGG_DAMAGE_* bits of the open archive; fails the test when they cannot be read.
+  uint32_t Damage();
 
   // Answers to the callback. Output path: nullopt skips the entry (answer 2).
   std::function<std::optional<std::string>(uint32_t index)> outputPath;

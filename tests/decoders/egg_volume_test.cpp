@@ -46,6 +46,7 @@ TEST(AlzVolumes, MissingVolumeFailsOnlyWhatItHolds) {
   const fs::path archive = CopyAlzSet(folder, "split.a05");
   EggHandle handle;
   ASSERT_EQ(handle.Open(archive), 1u);
+  EXPECT_EQ(handle.Damage(), static_cast<uint32_t>(EGG_DAMAGE_UNEXPECTED_END));
   const auto entries = handle.List();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries[0].name, "large.txt");
@@ -78,6 +79,7 @@ class EggVolumes : public ::testing::Test {
     const auto expected = ExpectedEntries();
     EggHandle handle;
     ASSERT_EQ(handle.Open(open), 1u);
+    EXPECT_EQ(handle.Damage(), static_cast<uint32_t>(EGG_DAMAGE_NONE));
     const auto entries = handle.List();
     ASSERT_EQ(Names(entries), Names(expected));
     const fs::path dest = MakeTempDir();
@@ -117,6 +119,7 @@ TEST_F(EggVolumes, MissingLastVolumeFailsTheCutEntry) {
   WriteFile(folder_ / "set.vol2.egg", volumes_[1]);
   EggHandle handle;
   ASSERT_EQ(handle.Open(folder_ / "set.vol1.egg"), 1u);
+  EXPECT_EQ(handle.Damage(), static_cast<uint32_t>(EGG_DAMAGE_UNEXPECTED_END));
   const fs::path dest = MakeTempDir();
   handle.ExtractAllTo(dest);
   EXPECT_NE(handle.Extract(), 1u);
